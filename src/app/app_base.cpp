@@ -1,0 +1,131 @@
+// Start-up, the application object's message hook, and shutdown.
+#include "app/app_base.h"
+
+#include "app/error_box.h"
+#include "input/logical_keys.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace qor {
+
+using platform::Msg;
+
+CAppBase::~CAppBase() { Shutdown(); }
+
+bool CAppBase::Startup(const std::string& gameDir) {
+    // 1. Single instance (not for headless runs, which may run side by side).
+    if (!m_platform.headless()) {
+        m_instanceLock = platform::InstanceLock::Acquire(kInstanceName, platform::RuntimeDirectory());
+        if (!m_instanceLock) return false;
+    }
+    // 2-3. The engine clock is the platform's; the processor probe. SSE2 holds everything the
+    // vector paths of the pixel routines need.
+    const platform::CpuFeatures cpu = platform::ProbeCpu();
+    m_mmx[0] = m_mmx[1] = cpu.sse2 ? 1 : 0;
+
+    if (!platform::IsDirectory(gameDir)) {
+        auto sjis = platform::Utf8ToSjis(gameDir);
+        ShowErrorBox(m_platform, Sjis("ゲームフォルダが見つかりません。\n") + (sjis ? *sjis : gameDir));
+        return false;
+    }
+
+    // 5-8. The window, with the application object first in its hook list.
+    m_window = std::make_unique<CWindow>(m_platform);
+    m_window->Hooks().AddHook(this);
+    CreateRecord record;
+    record.className = "QOR";
+    record.titleSjis = Sjis("ミルテア体験版");
+    record.style = kStyleWindowed;
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    if (m_window->Create(record) != 0) {
+        ShowErrorBox(m_platform, Sjis("ウィンドウの作成に失敗しました。"));
+        return false;
+    }
+
+    // 10. The key manager.
+    m_keys = std::make_unique<CKeyManager>(m_platform);
+    if (!m_keys->Init()) {
+        ShowErrorBox(m_platform, Sjis("キーマネージャークラスの初期化に失敗しました。"));
+        return false;
+    }
+    m_keys->SetBounds(kScreenWidth, kScreenHeight);
+
+    // 13-14. The engine core.
+    m_core = std::make_unique<CQorBase>(
+        m_platform, [this] { return m_state; }, [this](AppState s) { m_state = s; });
+    if (!m_core->Init(*m_window, *m_keys, gameDir)) return false;
+
+    // 15. Hook order: application object, engine core, key manager.
+    m_window->Hooks().AddHook(m_core.get());
+    m_window->Hooks().AddHook(m_keys.get());
+
+    // 16-17. Show the window in front with the focus.
+    m_window->Show(true);
+    m_window->SetForeground();
+    m_state = AppState::Active;
+    return true;
+}
+
+void CAppBase::Run() {
+    if (m_core) m_core->RunFrameLoop();
+}
+
+void CAppBase::Shutdown() {
+    // Reverse order of creation; each step skips what was never created.
+    if (m_window) m_window->Hooks().ClearHooks();
+    m_window.reset();
+    if (m_keys) m_keys->Release();
+    m_instanceLock.reset();
+    m_core.reset();
+    m_keys.reset();
+}
+
+int CAppBase::AuxiliaryPump() {
+    m_platform.video().PumpEvents(m_platform.input(), m_platform.queue());
+    if (auto msg = m_platform.queue().Take(); msg && m_window) m_window->Send(*msg);
+    platform::IClock& clock = m_platform.clock();
+    clock.SleepMs(PassSleepMs(m_platform.video().IsActive(), clock.NowMs(), m_lastPumpTime));
+    m_lastPumpTime = clock.NowMs();
+    return m_state == AppState::Destroyed ? 0 : 1;
+}
+
+intptr_t CAppBase::HandleMessage(const platform::Message& m) {
+    const uint32_t low = m.wParam & 0xFFFF;
+    switch (m.msg) {
+        case Msg::Destroy:
+            m_window->Show(false);
+            m_window->SetStyle(kStylePopup);
+            m_platform.queue().Post({Msg::Quit});
+            m_state = AppState::Destroyed;
+            return 0;
+        case Msg::Activate:
+            if (low == platform::kActivateInactive) {
+                if (m_state != AppState::None && m_state != AppState::Closing &&
+                    m_state != AppState::Destroyed)
+                    m_state = AppState::Inactive;
+            } else if (m_state != AppState::None && m_state != AppState::Closing &&
+                       m_state != AppState::Destroyed) {
+                m_state = AppState::Active;
+            }
+            return 0;
+        case Msg::EraseBackground:
+            return m_eraseCount++ == 0 ? 0 : 1;
+        case Msg::ActivateApp:
+            if (m_state != AppState::None && m_state != AppState::Destroyed) m_appActive = m.wParam != 0;
+            return 0;
+        case Msg::NcLButtonDown:
+        case Msg::NcLButtonDblClk:
+            return m.wParam == platform::kHtSysMenu ? 1 : 0;
+        case Msg::SysCommand:
+            return (m.wParam & 0xFFF0) == platform::kScScreenSave ? 1 : 0;
+        case Msg::ExitMenuLoop:
+            while (m_keys && m_keys->IsPressed(key::kDecide) && AuxiliaryPump()) {
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,162 @@
+// Engine core: initialisation order, frame loop, message hook and shutdown.
+#include "app/qor_base.h"
+
+#include "app/error_box.h"
+#include "app/save_folder.h"
+#include "input/logical_keys.h"
+#include "platform/text_codec.h"
+
+namespace qor {
+
+using platform::Msg;
+
+CQorBase::CQorBase(platform::Platform& platform, std::function<AppState()> appState,
+                   std::function<void(AppState)> setAppState)
+    : m_platform(platform), m_appState(std::move(appState)),
+      m_setAppState(std::move(setAppState)), m_front(kScreenWidth * kScreenHeight, 0) {
+    m_parts.refreshCursor = [this] {
+        m_keys->RefreshCursorPoint();
+        m_cursor = m_keys->CursorPoint();
+    };
+    m_parts.takeWheel = [this] {
+        const uint32_t w = m_keys->WheelWord();
+        m_keys->ClearWheel();
+        return w;
+    };
+    m_parts.closing = [this] {
+        const AppState s = m_appState();
+        return s == AppState::Closing || s == AppState::Destroyed;
+    };
+}
+
+CQorBase::~CQorBase() = default;
+
+bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameDir) {
+    m_window = &window;
+    m_keys = &keys;
+    m_gameDir = gameDir;
+
+    // The save folder (its failure is shown and start-up goes on).
+    MakeSaveFolder(m_platform, m_gameDir);
+
+    // System initialisation. The desktop check stands for the palette-mode check: a desktop of
+    // 8 bits per pixel cannot show the game's pictures.
+    if (m_platform.video().DesktopBitsPerPixel() == 8) {
+        m_platform.boxes().Show(Sjis("中止"), Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
+                                platform::BoxButtons::Ok, platform::BoxIcon::None);
+        return false;
+    }
+    m_frame.stepFlag = 0;
+
+    // Engine initialisation: the front screen starts black and the window stays hidden until
+    // start-up has finished.
+    std::fill(m_front.begin(), m_front.end(), 0u);
+    m_window->Show(false);
+
+    m_keys->Mouse().SetEnabled(false);
+    m_modeValue = 1;
+    m_quit = false;
+    m_initialised = true;
+    return true;
+}
+
+int CQorBase::RunModalStep(const std::function<int()>& mode) {
+    if (m_modalGuard) return 2;
+    m_modalGuard = 1;
+    const int answer = mode();
+    m_modalGuard = 0;
+    return answer;
+}
+
+intptr_t CQorBase::QuitConfirmation() {
+    if (m_confirming) return 1;
+    m_confirming = true;
+    int answer = RunModalStep([this] { return confirmMode ? confirmMode(0) : -1; });
+    if (answer == -1) {
+        answer = m_platform.boxes().Show(Sjis("確認"), Sjis("終了してもよろしいですか？"),
+                                         platform::BoxButtons::OkCancel,
+                                         platform::BoxIcon::None) == platform::BoxAnswer::Ok
+                     ? 1
+                     : 0;
+    }
+    intptr_t result = 1;
+    if (answer == 1) {
+        m_setAppState(AppState::Closing);
+        m_window->Destroy();
+        result = 0;
+    }
+    m_confirming = false;
+    return result;
+}
+
+void CQorBase::ShowWholeScreen() {
+    m_platform.video().PresentRect(m_front.data(), kScreenWidth,
+                                   {0, 0, kScreenWidth, kScreenHeight});
+}
+
+intptr_t CQorBase::HandleMessage(const platform::Message& m) {
+    switch (m.msg) {
+        case Msg::Destroy:
+            m_quit = true;
+            return 0;
+        case Msg::Activate:
+            // The click that activated the window is not game input.
+            if (m.wParam & 0xFFFF) {
+                while ((m_keys->IsPressed(key::kDecide) || m_keys->IsPressed(key::kCancel)) &&
+                       FrameLoopPass()) {
+                }
+            }
+            return 0;
+        case Msg::Paint:
+            ShowWholeScreen();
+            return 0;
+        case Msg::Close:
+            return QuitConfirmation();
+        default:
+            return 0;
+    }
+}
+
+void CQorBase::ProcessPendingPlatformWork() {
+    m_platform.video().PumpEvents(m_platform.input(), m_platform.queue());
+    m_keys->ApplyGlide();
+}
+
+int CQorBase::FrameLoopPass() {
+    ProcessPendingPlatformWork();
+    if (auto msg = m_platform.queue().Take()) {
+        if (msg->msg == Msg::Quit) m_quit = true;
+        else m_window->Send(*msg);
+    }
+    platform::IClock& clock = m_platform.clock();
+    const uint32_t now = clock.NowMs();
+    clock.SleepMs(PassSleepMs(m_platform.video().IsActive(), now, m_lastFrameTime));
+    m_lastFrameTime = clock.NowMs();
+    // The headless runner's --until and --until-stop end the run as the program's own close
+    // would, without asking.
+    if (m_platform.RunOver() && m_window->Exists()) {
+        m_setAppState(AppState::Closing);
+        m_window->Destroy();
+    }
+    return m_quit ? 0 : 1;
+}
+
+void CQorBase::FrameUpdate() { RunFrameUpdate(m_frame, m_parts, m_platform.clock()); }
+
+void CQorBase::RunFrameLoop() {
+    // First-frame preparation: the picture starts on screen.
+    ShowWholeScreen();
+    while (FrameLoopPass()) {
+        if (m_parts.inputDispatch) m_parts.inputDispatch();
+        FrameUpdate();
+    }
+    CoreShutdown();
+}
+
+void CQorBase::CoreShutdown() {
+    if (!m_initialised) return;
+    m_initialised = false;
+    m_platform.queue().Post({Msg::Quit});
+}
+
+}  // namespace qor

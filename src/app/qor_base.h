@@ -1,0 +1,80 @@
+// The engine core: owns the engine's shared tables and subsystems, runs the frame loop, and
+// answers the window messages that concern the whole game.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_update.h"
+#include "app/window.h"
+#include "graphics/blend_tables.h"
+#include "input/key_manager.h"
+#include "script/frame_control.h"
+
+namespace qor {
+
+inline constexpr int kScreenWidth = 800, kScreenHeight = 600;
+
+// Application states.
+enum class AppState { None = 0, Active = 1, Inactive = 2, Closing = 3, Destroyed = 4 };
+
+class CQorBase : public IWinHook {
+public:
+    CQorBase(platform::Platform& platform, std::function<AppState()> appState,
+             std::function<void(AppState)> setAppState);
+    ~CQorBase() override;
+
+    // Core initialisation; false when start-up must end.
+    bool Init(CWindow& window, CKeyManager& keys, const std::string& gameDir);
+    // First-frame preparation, the frame loop, then core shutdown.
+    void RunFrameLoop();
+    // One pass of message removal and pacing; 0 once the quit flag is set.
+    int FrameLoopPass();
+    void FrameUpdate();
+    void CoreShutdown();
+
+    intptr_t HandleMessage(const platform::Message& m) override;
+
+    const BlendTables& Tables() const { return m_tables; }
+    FrameControl& Frame() { return m_frame; }
+    FrameParts& Parts() { return m_parts; }
+    bool QuitFlag() const { return m_quit; }
+    const std::string& GameDir() const { return m_gameDir; }
+    const uint32_t* FrontScreen() const { return m_front.data(); }
+
+    // Runs a modal program mode from a menu or a close request; 2 without running when one is
+    // already running.
+    int RunModalStep(const std::function<int()>& mode);
+    // The yes/no confirmation mode for a question; -1 when it cannot be shown.
+    std::function<int(int question)> confirmMode;
+
+private:
+    intptr_t QuitConfirmation();
+    void ShowWholeScreen();
+    void ProcessPendingPlatformWork();
+
+    platform::Platform& m_platform;
+    std::function<AppState()> m_appState;
+    std::function<void(AppState)> m_setAppState;
+    CWindow* m_window = nullptr;
+    CKeyManager* m_keys = nullptr;
+
+    BlendTables m_tables;
+    FrameControl m_frame;
+    FrameParts m_parts;
+    std::string m_gameDir;
+    std::vector<uint32_t> m_front;  // the front picture until the virtual screens exist
+
+    bool m_quit = false;
+    bool m_confirming = false;
+    int m_modalGuard = 0;
+    int m_modeValue = 0;
+    uint32_t m_lastFrameTime = 0;
+    Point m_cursor;
+    bool m_initialised = false;
+};
+
+}  // namespace qor

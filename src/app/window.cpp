@@ -1,0 +1,38 @@
+// The main window wrapper.
+#include "app/window.h"
+
+namespace qor {
+
+CWindow::~CWindow() {
+    m_hooks.ClearHooks();
+    if (Exists()) m_platform.video().DestroyMainWindow();
+}
+
+bool CWindow::RegisterClass(const CreateRecord& record) {
+    m_registered = !record.className.empty();
+    return m_registered;
+}
+
+int CWindow::Create(const CreateRecord& record) {
+    m_record = record;
+    if (!RegisterClass(record)) return 1;
+    m_style = record.style;
+    if (!m_platform.video().CreateMainWindow(record.titleSjis, record.width, record.height)) return 2;
+    return 0;
+}
+
+intptr_t CWindow::Send(const platform::Message& m) {
+    if (intptr_t r = m_hooks.Dispatch(m)) return r;
+    if (m.msg == platform::Msg::Close) Destroy();
+    return 0;
+}
+
+void CWindow::Destroy() {
+    if (!Exists() || m_destroying) return;
+    m_destroying = true;
+    Send({platform::Msg::Destroy});
+    m_platform.video().DestroyMainWindow();
+    m_destroying = false;
+}
+
+}  // namespace qor

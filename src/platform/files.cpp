@@ -1,0 +1,205 @@
+// POSIX implementation of the file interface.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/text_codec.h"
+
+namespace qor::platform {
+
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry of `dir` named `name` ignoring case, preferring the exact spelling.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+    std::string exact = JoinPath(dir, name);
+    struct stat st;
+    if (::stat(exact.c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* e = ::readdir(d)) {
+        if (EqualsIgnoreCase(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::vector<std::string> SplitComponents(std::string_view rel) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : rel) {
+        if (c == '/' || c == '\\') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (a.back() == '/') return a + b;
+    return a + "/" + b;
+}
+
+std::string GamePath(const std::string& root, std::string_view sjisRelative) {
+    std::string path = root;
+    bool resolving = true;
+    for (const std::string& part : SplitComponents(SjisToUtf8(sjisRelative))) {
+        if (resolving) {
+            if (auto e = FindEntry(path, part)) {
+                path = JoinPath(path, *e);
+                continue;
+            }
+            resolving = false;
+        }
+        path = JoinPath(path, part);
+    }
+    return path;
+}
+
+std::optional<std::string> ResolveCaseInsensitive(const std::string& path) {
+    if (FileExists(path)) return path;
+    std::string root = (!path.empty() && path[0] == '/') ? "/" : "";
+    std::string cur = root;
+    for (const std::string& part : SplitComponents(path)) {
+        auto e = FindEntry(cur, part);
+        if (!e) return std::nullopt;
+        cur = JoinPath(cur, *e);
+    }
+    return cur;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty() || IsDirectory(path)) return true;
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+std::string ProgramDirectory() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string p(buf, n);
+    size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+std::string RuntimeDirectory() {
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsDirectory(xdg)) return xdg;
+    return "/tmp";
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxBytes) {
+    auto f = RandomAccessFile::Open(path);
+    if (!f || f->Size() > maxBytes) return std::nullopt;
+    std::vector<uint8_t> data(f->Size());
+    if (f->ReadAt(0, data.data(), data.size()) != data.size()) return std::nullopt;
+    return data;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += n;
+    }
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        // Make the rename itself durable.
+        std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
+        if (int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return true;
+    }
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+std::unique_ptr<RandomAccessFile> RandomAccessFile::Open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RandomAccessFile>(new RandomAccessFile(fd, st.st_size));
+}
+
+RandomAccessFile::~RandomAccessFile() { ::close(m_fd); }
+
+size_t RandomAccessFile::ReadAt(uint64_t offset, void* dst, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(m_fd, static_cast<char*>(dst) + done, n - done, offset + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += r;
+    }
+    return done;
+}
+
+}  // namespace qor::platform

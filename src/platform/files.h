@@ -1,0 +1,56 @@
+// Files: case-insensitive lookup of game paths, bounded reads, positioned reads and atomic writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::platform {
+
+// Native (UTF-8) paths are used everywhere below; GamePath builds one from the game folder and a
+// Shift-JIS relative name as the game's data spell it (either slash, any letter case).
+std::string GamePath(const std::string& root, std::string_view sjisRelative);
+// The existing file or folder whose path matches `path` ignoring ASCII case, component by component.
+std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
+std::string JoinPath(const std::string& a, const std::string& b);
+
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool MakeDirectories(const std::string& path);
+bool RemoveFile(const std::string& path);
+std::vector<std::string> ListDirectory(const std::string& path);
+std::string ProgramDirectory();
+// The folder for per-user runtime files such as lock files.
+std::string RuntimeDirectory();
+
+// Reads the whole file when it exists and is at most maxBytes long.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxBytes);
+
+// Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`. On any
+// failure the old file is left as it was and false is returned.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data);
+
+// A read-only file read at explicit offsets, so that threads sharing it never share a position.
+class RandomAccessFile {
+public:
+    static std::unique_ptr<RandomAccessFile> Open(const std::string& path);
+    ~RandomAccessFile();
+    RandomAccessFile(const RandomAccessFile&) = delete;
+    RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+
+    uint64_t Size() const { return m_size; }
+    // Reads up to n bytes at offset; returns the count read (short at the end of the file).
+    size_t ReadAt(uint64_t offset, void* dst, size_t n) const;
+
+private:
+    RandomAccessFile(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
+    int m_fd;
+    uint64_t m_size;
+};
+
+}  // namespace qor::platform

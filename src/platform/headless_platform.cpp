@@ -1,0 +1,203 @@
+// The headless platform: virtual clock, no window, input from the input script, message boxes
+// answered by a policy and recorded in the trace, the front picture kept for shots.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/input_script.h"
+#include "platform/platform.h"
+#include "platform/png_io.h"
+#include "platform/text_codec.h"
+
+namespace qor::platform {
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+// How long a scripted press stays down: long enough for the frame loop to see it on several
+// passes, short enough not to count as a held key.
+constexpr uint32_t kPressMs = 40;
+
+class HeadlessBoxes final : public IMessageBoxes {
+public:
+    HeadlessBoxes(Trace& trace, AnswerPolicy policy) : m_trace(trace), m_policy(policy) {}
+
+    BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
+                   BoxIcon) override {
+        m_trace.EventUtf8("box", SjisToUtf8(caption) + "|" + SjisToUtf8(text));
+        const bool hasCancel = buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel;
+        const bool hasYesNo = buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel;
+        const BoxAnswer positive = hasYesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+        switch (m_policy) {
+            case AnswerPolicy::First:
+            case AnswerPolicy::Yes:
+                return positive;
+            case AnswerPolicy::No:
+                return hasYesNo ? BoxAnswer::No : hasCancel ? BoxAnswer::Cancel : positive;
+            case AnswerPolicy::Cancel:
+                return hasCancel ? BoxAnswer::Cancel : hasYesNo ? BoxAnswer::No : positive;
+        }
+        return positive;
+    }
+
+private:
+    Trace& m_trace;
+    AnswerPolicy m_policy;
+};
+
+class HeadlessVideo final : public IVideo {
+public:
+    HeadlessVideo(IClock& clock, std::vector<InputEvent> events, std::vector<Shot> shots)
+        : m_clock(clock), m_events(std::move(events)), m_shots(std::move(shots)),
+          m_front(kWidth * kHeight, 0) {}
+
+    bool CreateMainWindow(std::string_view, int, int) override {
+        m_hasWindow = true;
+        return true;
+    }
+    void DestroyMainWindow() override {
+        m_hasWindow = false;
+        m_visible = false;
+    }
+    bool HasWindow() const override { return m_hasWindow; }
+    void SetTitle(std::string_view) override {}
+    void Show(bool visible) override { m_visible = visible && m_hasWindow; }
+    bool IsVisible() const override { return m_visible; }
+    void Raise() override {}
+    bool IsActive() const override { return m_hasWindow; }
+    Rect DesktopSize() const override { return {0, 0, 1920, 1080}; }
+    int DesktopBitsPerPixel() const override { return 32; }
+
+    void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(kWidth, r.x + r.w), y1 = std::min(kHeight, r.y + r.h);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(&m_front[y * kWidth + x0], picture + static_cast<size_t>(y) * pitch + x0,
+                        (x1 - x0) * sizeof(uint32_t));
+    }
+    void PresentFrame() override {}
+    void WarpCursor(int x, int y) override {
+        m_cursorX = x;
+        m_cursorY = y;
+        m_warped = true;
+    }
+
+    void PumpEvents(InputState& input, MessageQueue& queue) override {
+        const uint32_t now = m_clock.NowMs();
+        if (m_warped) {
+            input.cursorX = m_cursorX;
+            input.cursorY = m_cursorY;
+            m_warped = false;
+        }
+        // Releases of scripted presses come due first, so a press then a new press works.
+        for (auto it = m_releases.begin(); it != m_releases.end();) {
+            if (it->ms <= now) {
+                if (it->scanCode >= 0) input.keys[it->scanCode] = false;
+                else input.buttons[-it->scanCode - 1] = false;
+                it = m_releases.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (m_next < m_events.size() && m_events[m_next].ms <= now) {
+            Apply(m_events[m_next++], input, queue, now);
+        }
+        for (Shot& s : m_shots) {
+            if (!s.path.empty() && s.ms <= now) {
+                if (!WritePng(s.path, m_front.data(), kWidth, kHeight, kWidth))
+                    std::fprintf(stderr, "qor: could not write %s\n", s.path.c_str());
+                s.path.clear();
+            }
+        }
+    }
+
+private:
+    struct Release {
+        uint32_t ms;
+        int scanCode;  // >= 0 a key; -1 - button for a mouse button
+    };
+
+    void Apply(const InputEvent& ev, InputState& input, MessageQueue& queue, uint32_t now) {
+        if (ev.hasPoint) {
+            input.cursorX = ev.x;
+            input.cursorY = ev.y;
+        }
+        using K = InputEvent::Kind;
+        switch (ev.kind) {
+            case K::Click:
+            case K::RightClick: {
+                const int button = ev.kind == K::Click ? 0 : 1;
+                input.buttons[button] = true;
+                m_releases.push_back({now + kPressMs, -button - 1});
+                break;
+            }
+            case K::Move:
+                break;
+            case K::Key:
+                input.keys[ev.scanCode] = true;
+                m_releases.push_back({now + kPressMs, ev.scanCode});
+                break;
+            case K::Down:
+                input.keys[ev.scanCode] = true;
+                break;
+            case K::Up:
+                input.keys[ev.scanCode] = false;
+                break;
+            case K::Wheel: {
+                const uint16_t delta = static_cast<uint16_t>(static_cast<int16_t>(ev.wheel * 120));
+                queue.Post({Msg::MouseWheel, static_cast<uintptr_t>(delta) << 16, 0});
+                break;
+            }
+            case K::Text:
+                if (auto sjis = Utf8ToSjis(ev.text)) input.committedText += *sjis;
+                break;
+            case K::Close:
+                queue.Post({Msg::Close});
+                break;
+        }
+    }
+
+    IClock& m_clock;
+    std::vector<InputEvent> m_events;
+    size_t m_next = 0;
+    std::vector<Release> m_releases;
+    std::vector<Shot> m_shots;
+    std::vector<uint32_t> m_front;
+    bool m_hasWindow = false, m_visible = false, m_warped = false;
+    int m_cursorX = 0, m_cursorY = 0;
+};
+
+class HeadlessPlatform final : public Platform {
+public:
+    HeadlessPlatform(const RunOptions& options, std::vector<InputEvent> events) : Platform(options) {
+        m_clock = std::make_unique<VirtualClock>();
+        m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
+        m_video = std::make_unique<HeadlessVideo>(*m_clock, std::move(events), options.shots);
+        m_boxes = std::make_unique<HeadlessBoxes>(*m_trace, options.answer);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateHeadlessPlatform(const RunOptions& options) {
+    std::vector<InputEvent> events;
+    if (!options.inputFile.empty()) {
+        auto bytes = ReadWholeFile(options.inputFile, 16u << 20);
+        if (!bytes) {
+            std::fprintf(stderr, "qor: cannot read the input file %s\n", options.inputFile.c_str());
+            return nullptr;
+        }
+        std::string error;
+        auto parsed = ParseInputScript(std::string(bytes->begin(), bytes->end()), error);
+        if (!parsed) {
+            std::fprintf(stderr, "qor: %s\n", error.c_str());
+            return nullptr;
+        }
+        events = std::move(*parsed);
+    }
+    return std::make_unique<HeadlessPlatform>(options, std::move(events));
+}
+
+}  // namespace qor::platform

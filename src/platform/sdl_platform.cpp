@@ -1,0 +1,273 @@
+// The SDL platform: a real window with a streaming texture for the 800x600 picture, events turned
+// into input state and messages, and system message boxes.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/png_io.h"
+#include "platform/sdl_keymap.h"
+#include "platform/text_codec.h"
+
+namespace qor::platform {
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+class SdlBoxes final : public IMessageBoxes {
+public:
+    SdlBoxes(Trace& trace, SDL_Window** window) : m_trace(trace), m_window(window) {}
+
+    BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
+                   BoxIcon icon) override {
+        const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
+        m_trace.EventUtf8("box", cap + "|" + body);
+        std::vector<SDL_MessageBoxButtonData> b;
+        auto add = [&](BoxAnswer a, const char* label, Uint32 flags) {
+            b.push_back({flags, static_cast<int>(a), label});
+        };
+        switch (buttons) {
+            case BoxButtons::Ok: add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
+            case BoxButtons::OkCancel:
+                add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case BoxButtons::YesNo:
+                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::No, "いいえ", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case BoxButtons::YesNoCancel:
+                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::No, "いいえ", 0);
+                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+        }
+        SDL_MessageBoxData data{};
+        data.flags = icon == BoxIcon::Exclamation ? SDL_MESSAGEBOX_WARNING
+                     : icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION
+                                                    : 0;
+        data.window = *m_window;
+        data.title = cap.c_str();
+        data.message = body.c_str();
+        data.numbuttons = static_cast<int>(b.size());
+        data.buttons = b.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+            return buttons == BoxButtons::Ok ? BoxAnswer::Ok
+                   : buttons == BoxButtons::YesNo ? BoxAnswer::No
+                                                  : BoxAnswer::Cancel;
+        return static_cast<BoxAnswer>(pressed);
+    }
+
+private:
+    Trace& m_trace;
+    SDL_Window** m_window;
+};
+
+class SdlVideo final : public IVideo {
+public:
+    SdlVideo(IClock& clock, std::vector<Shot> shots) : m_clock(clock), m_shots(std::move(shots)),
+                                                       m_front(kWidth * kHeight, 0) {}
+    ~SdlVideo() override { DestroyMainWindow(); }
+
+    SDL_Window** WindowSlot() { return &m_window; }
+
+    bool CreateMainWindow(std::string_view titleSjis, int w, int h) override {
+        m_window = SDL_CreateWindow(SjisToUtf8(titleSjis).c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
+        if (!m_window) return false;
+        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer) {
+            DestroyMainWindow();
+            return false;
+        }
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        if (!m_texture) {
+            DestroyMainWindow();
+            return false;
+        }
+        m_dirty = true;
+        return true;
+    }
+
+    void DestroyMainWindow() override {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_texture = nullptr;
+        m_renderer = nullptr;
+        m_window = nullptr;
+    }
+
+    bool HasWindow() const override { return m_window != nullptr; }
+    void SetTitle(std::string_view t) override {
+        if (m_window) SDL_SetWindowTitle(m_window, SjisToUtf8(t).c_str());
+    }
+    void Show(bool visible) override {
+        if (!m_window) return;
+        if (visible) SDL_ShowWindow(m_window);
+        else SDL_HideWindow(m_window);
+    }
+    bool IsVisible() const override {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN);
+    }
+    void Raise() override {
+        if (m_window) SDL_RaiseWindow(m_window);
+    }
+    bool IsActive() const override {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS);
+    }
+    Rect DesktopSize() const override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {0, 0, kWidth, kHeight};
+        return {0, 0, mode.w, mode.h};
+    }
+    int DesktopBitsPerPixel() const override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+        return SDL_BITSPERPIXEL(mode.format);
+    }
+
+    void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(kWidth, r.x + r.w), y1 = std::min(kHeight, r.y + r.h);
+        if (x0 >= x1 || y0 >= y1) return;
+        for (int y = y0; y < y1; ++y)
+            std::copy_n(picture + static_cast<size_t>(y) * pitch + x0, x1 - x0,
+                        &m_front[y * kWidth + x0]);
+        if (m_texture) {
+            SDL_Rect sr{x0, y0, x1 - x0, y1 - y0};
+            SDL_UpdateTexture(m_texture, &sr, &m_front[y0 * kWidth + x0], kWidth * 4);
+        }
+        m_dirty = true;
+    }
+
+    void PresentFrame() override { m_dirty = true; }
+
+    void WarpCursor(int x, int y) override {
+        if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
+    }
+
+    void PumpEvents(InputState& input, MessageQueue& queue) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e, input, queue);
+        if (m_dirty && m_renderer) {
+            SDL_RenderClear(m_renderer);
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+            SDL_RenderPresent(m_renderer);
+            m_dirty = false;
+        }
+        const uint32_t now = m_clock.NowMs();
+        for (Shot& s : m_shots) {
+            if (!s.path.empty() && s.ms <= now) {
+                WritePng(s.path, m_front.data(), kWidth, kHeight, kWidth);
+                s.path.clear();
+            }
+        }
+    }
+
+private:
+    void Handle(const SDL_Event& e, InputState& input, MessageQueue& queue) {
+        switch (e.type) {
+            case SDL_QUIT:
+                queue.Post({Msg::Close});
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: queue.Post({Msg::Close}); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        queue.Post({Msg::ActivateApp, 1});
+                        queue.Post({Msg::Activate, kActivateActive});
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        input.ClearHeld();
+                        queue.Post({Msg::Activate, kActivateInactive});
+                        queue.Post({Msg::ActivateApp, 0});
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        m_dirty = true;
+                        queue.Post({Msg::Paint});
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int code = ScanCodeFromSdl(e.key.keysym.scancode);
+                if (code) input.keys[code] = e.type == SDL_KEYDOWN;
+                if (e.type == SDL_KEYUP) {
+                    const bool alt = e.key.keysym.scancode == SDL_SCANCODE_LALT ||
+                                     e.key.keysym.scancode == SDL_SCANCODE_RALT;
+                    queue.Post({alt ? Msg::SysKeyUp : Msg::KeyUp, alt ? kVkMenu : 0u});
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                input.cursorX = e.motion.x;
+                input.cursorY = e.motion.y;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const int b = e.button.button == SDL_BUTTON_LEFT    ? 0
+                              : e.button.button == SDL_BUTTON_RIGHT ? 1
+                              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                input.cursorX = e.button.x;
+                input.cursorY = e.button.y;
+                if (b >= 0) input.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int dy = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                const uint16_t delta = static_cast<uint16_t>(static_cast<int16_t>(dy * 120));
+                if (dy) queue.Post({Msg::MouseWheel, static_cast<uintptr_t>(delta) << 16});
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (auto sjis = Utf8ToSjis(e.text.text)) input.committedText += *sjis;
+                break;
+            default: break;
+        }
+    }
+
+    IClock& m_clock;
+    std::vector<Shot> m_shots;
+    std::vector<uint32_t> m_front;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    bool m_dirty = false;
+};
+
+class SdlPlatform final : public Platform {
+public:
+    explicit SdlPlatform(const RunOptions& options) : Platform(options) {
+        m_clock = std::make_unique<RealClock>();
+        m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
+        auto video = std::make_unique<SdlVideo>(*m_clock, options.shots);
+        m_boxes = std::make_unique<SdlBoxes>(*m_trace, video->WindowSlot());
+        m_video = std::move(video);
+    }
+    ~SdlPlatform() override {
+        m_video.reset();
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "qor: cannot open the display: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlPlatform>(options);
+}
+
+}  // namespace qor::platform

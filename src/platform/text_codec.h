@@ -1,0 +1,26 @@
+// Conversion between the engine's Shift-JIS (CP932) text and UTF-8 at the platform edge.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qor::platform {
+
+// Bytes CP932 cannot decode become U+FFFD, so a bad string still shows.
+std::string SjisToUtf8(std::string_view sjis);
+// Fails when the text holds a character CP932 cannot represent.
+std::optional<std::string> Utf8ToSjis(std::string_view utf8);
+
+// True when `c` starts a two-byte CP932 character.
+constexpr bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace qor::platform
+
+namespace qor {
+// The engine's own message texts are written in UTF-8 source; this gives their Shift-JIS form.
+inline std::string Sjis(std::string_view utf8) {
+    auto s = platform::Utf8ToSjis(utf8);
+    return s ? *s : std::string(utf8);
+}
+}  // namespace qor

@@ -1,0 +1,11 @@
+// The subcommands of qortool; each returns the process exit code (0 success, 1 failure, 2 usage).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qortool {
+
+int RunVersion(const std::vector<std::string>& args);
+
+}  // namespace qortool

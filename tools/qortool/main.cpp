@@ -1,0 +1,39 @@
+// qortool: packs, converts, checks and replays game data. One subcommand per file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qortool/commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"version", "print the tool's version", qortool::RunVersion},
+};
+
+void Usage() {
+    std::fprintf(stderr, "usage: qortool COMMAND [ARGS...]\n\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "qortool: unknown command %s\n", argv[1]);
+    Usage();
+    return 2;
+}
