@@ -1,7 +1,7 @@
 // Start-up, the application object's message hook, and shutdown.
 #include "app/app_base.h"
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 #include "input/logical_keys.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

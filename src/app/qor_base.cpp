@@ -1,7 +1,7 @@
 // Engine core: initialisation order, frame loop, message hook and shutdown.
 #include "app/qor_base.h"
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 #include "app/save_folder.h"
 #include "input/logical_keys.h"
 #include "platform/text_codec.h"

@@ -1,7 +1,7 @@
 // Creating the save folder.
 #include "app/save_folder.h"
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 

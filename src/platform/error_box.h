@@ -1,0 +1,16 @@
+// The error box: an OK box with the exclamation icon and the caption "QOR", over the main window;
+// and the plain message box the subsystems report through with their own captions.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace qor {
+
+void ShowErrorBox(platform::Platform& platform, std::string_view textSjis);
+// An OK box with the given caption ("デバッグ", "エラー", "警告", ...), both texts Shift-JIS.
+void ShowMessage(platform::Platform& platform, std::string_view captionSjis,
+                 std::string_view textSjis);
+
+}  // namespace qor
