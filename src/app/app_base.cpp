@@ -42,6 +42,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
         ShowErrorBox(m_platform, Sjis("ウィンドウの作成に失敗しました。"));
         return false;
     }
+    m_window->Centre();
 
     // 10. The key manager.
     m_keys = std::make_unique<CKeyManager>(m_platform);

@@ -1,7 +1,20 @@
 // The main window wrapper.
 #include "app/window.h"
 
+#include <algorithm>
+
 namespace qor {
+
+platform::Rect CentredWindow(platform::Rect desktop, int outerWidth, int outerHeight) {
+    return {std::max(1, desktop.w - outerWidth) / 2, std::max(1, desktop.h - outerHeight) / 2,
+            outerWidth, outerHeight};
+}
+
+void CWindow::Centre() {
+    const platform::Rect outer = m_platform.video().WindowRect();
+    const platform::Rect at = CentredWindow(m_platform.video().DesktopSize(), outer.w, outer.h);
+    m_platform.video().MoveWindow(at.x, at.y);
+}
 
 CWindow::~CWindow() {
     m_hooks.ClearHooks();

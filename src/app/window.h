@@ -13,6 +13,9 @@ namespace qor {
 inline constexpr uint32_t kStyleWindowed = 0x82CB0000;  // pop-up, clip children, caption, menus
 inline constexpr uint32_t kStylePopup = 0x80000000;
 
+// Where a window of the given outer size goes to be centred on the desktop.
+platform::Rect CentredWindow(platform::Rect desktop, int outerWidth, int outerHeight);
+
 struct CreateRecord {
     std::string className;  // "QOR"
     std::string titleSjis;
@@ -33,6 +36,8 @@ public:
     bool IsVisible() const { return m_platform.video().IsVisible(); }
     void Show(bool visible) { m_platform.video().Show(visible); }
     void SetForeground() { m_platform.video().Raise(); }
+    // Centres the window on the desktop, its top-left corner never left of or above 1/2.
+    void Centre();
     bool Exists() const { return m_platform.video().HasWindow(); }
     const CreateRecord& Record() const { return m_record; }
 

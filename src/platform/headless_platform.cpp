@@ -66,6 +66,11 @@ public:
     void Show(bool visible) override { m_visible = visible && m_hasWindow; }
     bool IsVisible() const override { return m_visible; }
     void Raise() override {}
+    void MoveWindow(int x, int y) override {
+        m_windowX = x;
+        m_windowY = y;
+    }
+    Rect WindowRect() const override { return {m_windowX, m_windowY, kWidth, kHeight}; }
     bool IsActive() const override { return m_hasWindow; }
     Rect DesktopSize() const override { return {0, 0, 1920, 1080}; }
     int DesktopBitsPerPixel() const override { return 32; }
@@ -167,6 +172,7 @@ private:
     std::vector<uint32_t> m_front;
     bool m_hasWindow = false, m_visible = false, m_warped = false;
     int m_cursorX = 0, m_cursorY = 0;
+    int m_windowX = 0, m_windowY = 0;
 };
 
 class HeadlessPlatform final : public Platform {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/imgui_sdl_renderer.h"
 #include "platform/platform.h"
 #include "platform/png_io.h"
 #include "platform/sdl_keymap.h"
@@ -17,63 +18,26 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-class SdlBoxes final : public IMessageBoxes {
-public:
-    SdlBoxes(Trace& trace, SDL_Window** window) : m_trace(trace), m_window(window) {}
-
-    BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
-                   BoxIcon icon) override {
-        const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
-        m_trace.EventUtf8("box", cap + "|" + body);
-        std::vector<SDL_MessageBoxButtonData> b;
-        auto add = [&](BoxAnswer a, const char* label, Uint32 flags) {
-            b.push_back({flags, static_cast<int>(a), label});
-        };
-        switch (buttons) {
-            case BoxButtons::Ok: add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
-            case BoxButtons::OkCancel:
-                add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-            case BoxButtons::YesNo:
-                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-                add(BoxAnswer::No, "いいえ", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-            case BoxButtons::YesNoCancel:
-                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-                add(BoxAnswer::No, "いいえ", 0);
-                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-                break;
-        }
-        SDL_MessageBoxData data{};
-        data.flags = icon == BoxIcon::Exclamation ? SDL_MESSAGEBOX_WARNING
-                     : icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION
-                                                    : 0;
-        data.window = *m_window;
-        data.title = cap.c_str();
-        data.message = body.c_str();
-        data.numbuttons = static_cast<int>(b.size());
-        data.buttons = b.data();
-        int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-            return buttons == BoxButtons::Ok ? BoxAnswer::Ok
-                   : buttons == BoxButtons::YesNo ? BoxAnswer::No
-                                                  : BoxAnswer::Cancel;
-        return static_cast<BoxAnswer>(pressed);
-    }
-
-private:
-    Trace& m_trace;
-    SDL_Window** m_window;
-};
-
 class SdlVideo final : public IVideo {
 public:
     SdlVideo(IClock& clock, std::vector<Shot> shots) : m_clock(clock), m_shots(std::move(shots)),
                                                        m_front(kWidth * kHeight, 0) {}
     ~SdlVideo() override { DestroyMainWindow(); }
 
-    SDL_Window** WindowSlot() { return &m_window; }
+    SDL_Window* Window() const { return m_window; }
+
+    // A box drawn over the picture once the renderer exists; `shown` false when it could not be.
+    BoxAnswer ShowBox(const std::string& caption, const std::string& body, BoxButtons buttons,
+                      bool& shown) {
+        shown = false;
+        if (!m_renderer) return BoxAnswer::Cancel;
+        if (!m_boxHost) m_boxHost = ImGuiBoxHost::Create(m_window, m_renderer);
+        if (!m_boxHost) return BoxAnswer::Cancel;
+        shown = true;
+        const BoxAnswer a = m_boxHost->Show(m_texture, caption, body, buttons);
+        m_dirty = true;
+        return a;
+    }
 
     bool CreateMainWindow(std::string_view titleSjis, int w, int h) override {
         m_window = SDL_CreateWindow(SjisToUtf8(titleSjis).c_str(), SDL_WINDOWPOS_CENTERED,
@@ -96,6 +60,7 @@ public:
     }
 
     void DestroyMainWindow() override {
+        m_boxHost.reset();
         if (m_texture) SDL_DestroyTexture(m_texture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         if (m_window) SDL_DestroyWindow(m_window);
@@ -118,6 +83,18 @@ public:
     }
     void Raise() override {
         if (m_window) SDL_RaiseWindow(m_window);
+    }
+    void MoveWindow(int x, int y) override {
+        if (m_window) SDL_SetWindowPosition(m_window, x, y);
+    }
+    Rect WindowRect() const override {
+        Rect r{0, 0, kWidth, kHeight};
+        if (!m_window) return r;
+        SDL_GetWindowPosition(m_window, &r.x, &r.y);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
+        SDL_GetWindowSize(m_window, &r.w, &r.h);
+        return {r.x - left, r.y - top, r.w + left + right, r.h + top + bottom};
     }
     bool IsActive() const override {
         return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS);
@@ -174,9 +151,6 @@ public:
 private:
     void Handle(const SDL_Event& e, InputState& input, MessageQueue& queue) {
         switch (e.type) {
-            case SDL_QUIT:
-                queue.Post({Msg::Close});
-                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: queue.Post({Msg::Close}); break;
@@ -242,7 +216,62 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     bool m_dirty = false;
+    std::unique_ptr<ImGuiBoxHost> m_boxHost;
 };
+
+class SdlBoxes final : public IMessageBoxes {
+public:
+    SdlBoxes(Trace& trace, SdlVideo& video) : m_trace(trace), m_video(video) {}
+
+    BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
+                   BoxIcon icon) override {
+        const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
+        m_trace.EventUtf8("box", cap + "|" + body);
+        bool shown = false;
+        const BoxAnswer a = m_video.ShowBox(cap, body, buttons, shown);
+        if (shown) return a;
+        std::vector<SDL_MessageBoxButtonData> b;
+        auto add = [&](BoxAnswer a, const char* label, Uint32 flags) {
+            b.push_back({flags, static_cast<int>(a), label});
+        };
+        switch (buttons) {
+            case BoxButtons::Ok: add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
+            case BoxButtons::OkCancel:
+                add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case BoxButtons::YesNo:
+                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::No, "いいえ", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+            case BoxButtons::YesNoCancel:
+                add(BoxAnswer::Yes, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+                add(BoxAnswer::No, "いいえ", 0);
+                add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
+        }
+        SDL_MessageBoxData data{};
+        data.flags = icon == BoxIcon::Exclamation ? SDL_MESSAGEBOX_WARNING
+                     : icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION
+                                                    : 0;
+        data.window = m_video.Window();
+        data.title = cap.c_str();
+        data.message = body.c_str();
+        data.numbuttons = static_cast<int>(b.size());
+        data.buttons = b.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+            return buttons == BoxButtons::Ok ? BoxAnswer::Ok
+                   : buttons == BoxButtons::YesNo ? BoxAnswer::No
+                                                  : BoxAnswer::Cancel;
+        return static_cast<BoxAnswer>(pressed);
+    }
+
+private:
+    Trace& m_trace;
+    SdlVideo& m_video;
+};
+
 
 class SdlPlatform final : public Platform {
 public:
@@ -250,7 +279,7 @@ public:
         m_clock = std::make_unique<RealClock>();
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
         auto video = std::make_unique<SdlVideo>(*m_clock, options.shots);
-        m_boxes = std::make_unique<SdlBoxes>(*m_trace, video->WindowSlot());
+        m_boxes = std::make_unique<SdlBoxes>(*m_trace, *video);
         m_video = std::move(video);
     }
     ~SdlPlatform() override {
@@ -262,7 +291,9 @@ public:
 }  // namespace
 
 std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
+    // The window's close request arrives as a window event; SDL's own quit event would repeat it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "qor: cannot open the display: %s\n", SDL_GetError());
         return nullptr;

@@ -25,6 +25,9 @@ public:
     virtual void Show(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     virtual void Raise() = 0;          // bring to the front and take the focus
+    // Places the window's outer top-left corner on the desktop.
+    virtual void MoveWindow(int x, int y) = 0;
+    virtual Rect WindowRect() const = 0;  // outer position and size on the desktop
     virtual bool IsActive() const = 0;  // the program has the active window
     virtual Rect DesktopSize() const = 0;
     virtual int DesktopBitsPerPixel() const = 0;

@@ -124,3 +124,23 @@ TEST(EngineCore, BlendTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindow, CentredOnTheDesktopNeverBeyondTheTopLeft) {
+    struct Case {
+        int desktopW, desktopH, outerW, outerH, x, y;
+    } cases[] = {
+        {1920, 1080, 806, 649, 557, 215},
+        {800, 600, 806, 649, 0, 0},    // larger than the desktop: max(1, negative) / 2
+        {801, 601, 800, 600, 0, 0},
+        {1024, 768, 800, 600, 112, 84},
+    };
+    for (const Case& c : cases) {
+        auto r = qor::CentredWindow({0, 0, c.desktopW, c.desktopH}, c.outerW, c.outerH);
+        EXPECT_EQ(r.x, c.x) << c.desktopW;
+        EXPECT_EQ(r.y, c.y) << c.desktopH;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Drawing Dear ImGui's output with an SDL renderer, and the modal message box built on it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/message_box.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace qor::platform {
+
+// Dear ImGui set up on the window's renderer with a Japanese font; shows modal boxes over the
+// game's picture (drawn first each frame). One per window, made when the first box is shown.
+class ImGuiBoxHost {
+public:
+    // Null when no Japanese font is found or the font texture cannot be made; the caller then
+    // falls back to the system's box.
+    static std::unique_ptr<ImGuiBoxHost> Create(SDL_Window* window, SDL_Renderer* renderer);
+    ~ImGuiBoxHost();
+    ImGuiBoxHost(const ImGuiBoxHost&) = delete;
+    ImGuiBoxHost& operator=(const ImGuiBoxHost&) = delete;
+
+    BoxAnswer Show(SDL_Texture* picture, const std::string& captionUtf8, const std::string& textUtf8,
+                   BoxButtons buttons);
+
+private:
+    ImGuiBoxHost(SDL_Renderer* renderer, SDL_Texture* fontTexture)
+        : m_renderer(renderer), m_fontTexture(fontTexture) {}
+    SDL_Renderer* m_renderer;
+    SDL_Texture* m_fontTexture;
+};
+
+}  // namespace qor::platform
