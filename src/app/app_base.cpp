@@ -55,7 +55,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
     // 13-14. The engine core.
     m_core = std::make_unique<CQorBase>(
         m_platform, [this] { return m_state; }, [this](AppState s) { m_state = s; });
-    if (!m_core->Init(*m_window, *m_keys, gameDir)) return false;
+    if (!m_core->Init(*m_window, *m_keys, gameDir, m_mmx)) return false;
 
     // 15. Hook order: application object, engine core, key manager.
     m_window->Hooks().AddHook(m_core.get());

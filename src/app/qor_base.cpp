@@ -13,7 +13,7 @@ using platform::Msg;
 CQorBase::CQorBase(platform::Platform& platform, std::function<AppState()> appState,
                    std::function<void(AppState)> setAppState)
     : m_platform(platform), m_appState(std::move(appState)),
-      m_setAppState(std::move(setAppState)), m_front(kScreenWidth * kScreenHeight, 0) {
+      m_setAppState(std::move(setAppState)) {
     m_parts.refreshCursor = [this] {
         m_keys->RefreshCursorPoint();
         m_cursor = m_keys->CursorPoint();
@@ -31,7 +31,8 @@ CQorBase::CQorBase(platform::Platform& platform, std::function<AppState()> appSt
 
 CQorBase::~CQorBase() = default;
 
-bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameDir) {
+bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameDir,
+                    const int* vectorFlag) {
     m_window = &window;
     m_keys = &keys;
     m_gameDir = gameDir;
@@ -48,9 +49,11 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     }
     m_frame.stepFlag = 0;
 
-    // Engine initialisation: the front screen starts black and the window stays hidden until
-    // start-up has finished.
-    std::fill(m_front.begin(), m_front.end(), 0u);
+    // Engine initialisation: the four screens (the front one black and current); the window
+    // stays hidden until start-up has finished. A screen that could not be made was reported
+    // and start-up goes on, as the engine always has.
+    m_screens = std::make_unique<VirtualScreens>(m_platform, vectorFlag);
+    m_screens->Create();
     m_window->Show(false);
 
     m_keys->Mouse().SetEnabled(false);
@@ -90,8 +93,7 @@ intptr_t CQorBase::QuitConfirmation() {
 }
 
 void CQorBase::ShowWholeScreen() {
-    m_platform.video().PresentRect(m_front.data(), kScreenWidth,
-                                   {0, 0, kScreenWidth, kScreenHeight});
+    if (m_screens) m_screens->ShowRect(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0, 0);
 }
 
 intptr_t CQorBase::HandleMessage(const platform::Message& m) {
@@ -149,6 +151,7 @@ void CQorBase::RunFrameLoop() {
     while (FrameLoopPass()) {
         if (m_parts.inputDispatch) m_parts.inputDispatch();
         FrameUpdate();
+        m_screens->PresentFrame();
     }
     CoreShutdown();
 }

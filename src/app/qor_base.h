@@ -11,6 +11,7 @@
 #include "app/frame_update.h"
 #include "app/window.h"
 #include "graphics/blend_tables.h"
+#include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
 #include "script/frame_control.h"
 
@@ -27,8 +28,10 @@ public:
              std::function<void(AppState)> setAppState);
     ~CQorBase() override;
 
-    // Core initialisation; false when start-up must end.
-    bool Init(CWindow& window, CKeyManager& keys, const std::string& gameDir);
+    // Core initialisation; false when start-up must end. vectorFlag is the application's
+    // processor flag that the pixel routines choose their arithmetic by.
+    bool Init(CWindow& window, CKeyManager& keys, const std::string& gameDir,
+              const int* vectorFlag = nullptr);
     // First-frame preparation, the frame loop, then core shutdown.
     void RunFrameLoop();
     // One pass of message removal and pacing; 0 once the quit flag is set.
@@ -43,7 +46,10 @@ public:
     FrameParts& Parts() { return m_parts; }
     bool QuitFlag() const { return m_quit; }
     const std::string& GameDir() const { return m_gameDir; }
-    const uint32_t* FrontScreen() const { return m_front.data(); }
+    const uint32_t* FrontScreen() const {
+        return m_screens ? reinterpret_cast<const uint32_t*>(m_screens->front.Bits()) : nullptr;
+    }
+    VirtualScreens& Screens() { return *m_screens; }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
@@ -66,7 +72,7 @@ private:
     FrameControl m_frame;
     FrameParts m_parts;
     std::string m_gameDir;
-    std::vector<uint32_t> m_front;  // the front picture until the virtual screens exist
+    std::unique_ptr<VirtualScreens> m_screens;
 
     bool m_quit = false;
     bool m_confirming = false;

@@ -1,4 +1,4 @@
-// Filling the multiply and blend tables.
+// Filling the multiply, blend and division tables.
 #include "graphics/blend_tables.h"
 
 #include <algorithm>
@@ -23,9 +23,15 @@ void FillBlendTable(const uint8_t* mul, uint8_t* table) {
     }
 }
 
-BlendTables::BlendTables() : multiply(256 * 256), blend(256 * 256 * 256) {
+void FillDivisionTable(uint8_t* table) {
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) table[(a << 8) | v] = static_cast<uint8_t>(v * a / 255);
+}
+
+BlendTables::BlendTables() : multiply(256 * 256), blend(256 * 256 * 256), division(256 * 256) {
     FillMultiplyTable(multiply.data());
     FillBlendTable(multiply.data(), blend.data());
+    FillDivisionTable(division.data());
 }
 
 }  // namespace qor

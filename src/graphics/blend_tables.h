@@ -1,4 +1,4 @@
-// The multiply and blend tables: per-pixel blending as table lookups.
+// The multiply, blend and division tables: per-pixel blending as table lookups.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ struct BlendTables {
     std::vector<uint8_t> multiply;  // 256 x 256
     // blend[k][s][d] = min(255, multiply[k][s] + multiply[255 - k][d]): s over d at opacity k
     std::vector<uint8_t> blend;     // 256 x 256 x 256 (16 MiB)
+    // division[a][v] = (v * a) / 255: the palette-with-alpha blend and the particles
+    std::vector<uint8_t> division;  // 256 x 256
 
     BlendTables();
     uint8_t Multiply(int a, int b) const { return multiply[(a << 8) | b]; }
@@ -19,5 +21,6 @@ struct BlendTables {
 
 void FillMultiplyTable(uint8_t* table);
 void FillBlendTable(const uint8_t* multiply, uint8_t* table);
+void FillDivisionTable(uint8_t* table);
 
 }  // namespace qor

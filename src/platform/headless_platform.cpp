@@ -77,12 +77,35 @@ public:
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
         const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        const int x1 = std::min(kWidth, r.x + r.w), y1 = std::min(kHeight, r.y + r.h);
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(&m_front[y * kWidth + x0], picture + static_cast<size_t>(y) * pitch + x0,
-                        (x1 - x0) * sizeof(uint32_t));
+        ShowRect(picture, pitch, {x0, y0, std::min(kWidth, r.x + r.w) - x0,
+                                  std::min(kHeight, r.y + r.h) - y0},
+                 x0, y0);
+    }
+    void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
+        if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
+            return;
+        for (int y = 0; y < s.h; ++y)
+            std::memcpy(&m_front[(wy + y) * kWidth + wx],
+                        picture + static_cast<size_t>(s.y + y) * pitch + s.x,
+                        s.w * sizeof(uint32_t));
     }
     void PresentFrame() override {}
+    void SetScaledPresentation(bool, Rect) override {}
+    const uint32_t* WindowPicture() const override { return m_front.data(); }
+
+    // A plausible monitor: the sizes a desktop lists, with a second depth and refresh rate of
+    // some, a portrait one and one below 800x600.
+    std::vector<DisplayModeInfo> DisplayModes() const override {
+        return {{1920, 1080, 32}, {1280, 1024, 32}, {1280, 1024, 32}, {800, 600, 16},
+                {640, 480, 32},   {1024, 768, 32},  {600, 800, 32},   {800, 600, 32},
+                {1280, 720, 32}};
+    }
+    bool ChangeDisplayMode(int w, int h, bool) override {
+        for (const DisplayModeInfo& m : DisplayModes())
+            if (m.width == w && m.height == h) return true;
+        return false;
+    }
+    void RestoreDisplayMode() override {}
     void WarpCursor(int x, int y) override {
         m_cursorX = x;
         m_cursorY = y;

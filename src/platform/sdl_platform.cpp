@@ -112,19 +112,63 @@ public:
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
         const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        const int x1 = std::min(kWidth, r.x + r.w), y1 = std::min(kHeight, r.y + r.h);
-        if (x0 >= x1 || y0 >= y1) return;
-        for (int y = y0; y < y1; ++y)
-            std::copy_n(picture + static_cast<size_t>(y) * pitch + x0, x1 - x0,
-                        &m_front[y * kWidth + x0]);
+        ShowRect(picture, pitch, {x0, y0, std::min(kWidth, r.x + r.w) - x0,
+                                  std::min(kHeight, r.y + r.h) - y0},
+                 x0, y0);
+    }
+
+    void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
+        if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
+            return;
+        for (int y = 0; y < s.h; ++y)
+            std::copy_n(picture + static_cast<size_t>(s.y + y) * pitch + s.x, s.w,
+                        &m_front[(wy + y) * kWidth + wx]);
         if (m_texture) {
-            SDL_Rect sr{x0, y0, x1 - x0, y1 - y0};
-            SDL_UpdateTexture(m_texture, &sr, &m_front[y0 * kWidth + x0], kWidth * 4);
+            // The texture is B, G, R, X in memory like the picture, so rows go up unchanged.
+            SDL_Rect dr{wx, wy, s.w, s.h};
+            SDL_UpdateTexture(m_texture, &dr, &m_front[wy * kWidth + wx], kWidth * 4);
         }
         m_dirty = true;
     }
 
-    void PresentFrame() override { m_dirty = true; }
+    void PresentFrame() override {
+        m_dirty = true;
+        Draw();
+    }
+
+    void SetScaledPresentation(bool on, Rect fit) override {
+        m_scaled = on;
+        m_fit = fit;
+        m_dirty = true;
+    }
+    const uint32_t* WindowPicture() const override { return m_front.data(); }
+
+    std::vector<DisplayModeInfo> DisplayModes() const override {
+        std::vector<DisplayModeInfo> modes;
+        const int n = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < n; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(0, i, &m) == 0)
+                modes.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format))});
+        }
+        return modes;
+    }
+
+    // The API method's resolution change: the window goes exclusive full screen in that mode.
+    bool ChangeDisplayMode(int w, int h, bool testOnly) override {
+        SDL_DisplayMode want{}, got{};
+        want.w = w;
+        want.h = h;
+        if (!SDL_GetClosestDisplayMode(0, &want, &got) || got.w != w || got.h != h) return false;
+        if (testOnly) return true;
+        if (!m_window || SDL_SetWindowDisplayMode(m_window, &got) != 0) return false;
+        return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    void RestoreDisplayMode() override {
+        if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) ==
+                            SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowFullscreen(m_window, 0);
+    }
 
     void WarpCursor(int x, int y) override {
         if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
@@ -133,12 +177,7 @@ public:
     void PumpEvents(InputState& input, MessageQueue& queue) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e, input, queue);
-        if (m_dirty && m_renderer) {
-            SDL_RenderClear(m_renderer);
-            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-            SDL_RenderPresent(m_renderer);
-            m_dirty = false;
-        }
+        if (m_dirty) Draw();
         const uint32_t now = m_clock.NowMs();
         for (Shot& s : m_shots) {
             if (!s.path.empty() && s.ms <= now) {
@@ -149,6 +188,20 @@ public:
     }
 
 private:
+    void Draw() {
+        if (!m_renderer) return;
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        if (m_scaled) {
+            const SDL_Rect fit{m_fit.x, m_fit.y, m_fit.w, m_fit.h};
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, &fit);
+        } else {
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        }
+        SDL_RenderPresent(m_renderer);
+        m_dirty = false;
+    }
+
     void Handle(const SDL_Event& e, InputState& input, MessageQueue& queue) {
         switch (e.type) {
             case SDL_WINDOWEVENT:
@@ -217,6 +270,8 @@ private:
     SDL_Texture* m_texture = nullptr;
     bool m_dirty = false;
     std::unique_ptr<ImGuiBoxHost> m_boxHost;
+    bool m_scaled = false;
+    Rect m_fit;
 };
 
 class SdlBoxes final : public IMessageBoxes {

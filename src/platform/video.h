@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/input_state.h"
 #include "platform/message_queue.h"
@@ -12,6 +13,11 @@ namespace qor::platform {
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A mode the display can be switched to, as the system lists it (duplicates and every depth).
+struct DisplayModeInfo {
+    int width = 0, height = 0, bitsPerPixel = 0;
 };
 
 class IVideo {
@@ -34,7 +40,23 @@ public:
 
     // Shows a rectangle of the 800x600 front picture (B, G, R, X; pitch in pixels).
     virtual void PresentRect(const uint32_t* picture, int pitchPixels, Rect r) = 0;
+    // Copies the rectangle `source` of a picture (B, G, R, X; pitch in pixels) to (windowX,
+    // windowY) of the window's 800x600 picture. The caller keeps both rectangles inside.
+    virtual void ShowRect(const uint32_t* picture, int pitchPixels, Rect source, int windowX,
+                          int windowY) = 0;
+    // Draws the window's picture now (the scaled method redraws it whole every frame).
     virtual void PresentFrame() = 0;
+    // The scaled full-screen method: the 800x600 picture is drawn into `fit` (display
+    // coordinates, computed by the engine) on black. Off: drawn 1:1 into the window.
+    virtual void SetScaledPresentation(bool on, Rect fit) = 0;
+    // The window's picture as last shown (800x600, pitch 800).
+    virtual const uint32_t* WindowPicture() const = 0;
+
+    // Display modes: the list, and changing the desktop resolution (depth and refresh rate are
+    // kept); testOnly asks whether the change would succeed without making it.
+    virtual std::vector<DisplayModeInfo> DisplayModes() const = 0;
+    virtual bool ChangeDisplayMode(int width, int height, bool testOnly) = 0;
+    virtual void RestoreDisplayMode() = 0;
 
     virtual void WarpCursor(int clientX, int clientY) = 0;
 

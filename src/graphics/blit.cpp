@@ -1,0 +1,236 @@
+// Clipping and dispatch of the blit primitives.
+#include "graphics/blit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor {
+
+namespace {
+
+bool Clip1(int& x, int& len, int& sx, int dlen, int slen) {
+    if (x < 0) {
+        len += x;
+        sx -= x;
+        x = 0;
+    }
+    if (sx < 0) {
+        len += sx;
+        x -= sx;
+        sx = 0;
+    }
+    if (len <= 0 || x >= dlen || sx >= slen) return false;
+    len = std::min({len, dlen - x, slen - sx});
+    return len > 0;
+}
+
+bool IsVector(const CBuffer& dst, int w) { return dst.VectorPath() && (w % 2) == 0; }
+
+template <class Row>
+void ForRows(const CBuffer& dst, const CBuffer& src, const BlitRect& r, Row row) {
+    for (int j = 0; j < r.h; ++j)
+        row(dst.Row(r.y + j) + r.x * 4, src.Row(r.sy + j) + r.sx * 4, r.w);
+}
+
+bool Usable(const CBuffer& b) { return !b.Empty() && b.BytesPerPixel() == 4; }
+
+}  // namespace
+
+bool ClipBlit(BlitRect& r, int dw, int dh, int sw, int sh) {
+    return Clip1(r.x, r.w, r.sx, dw, sw) && Clip1(r.y, r.h, r.sy, dh, sh);
+}
+
+void Copy(const CBuffer& dst, const CBuffer& src, BlitRect r) {
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    ForRows(dst, src, r, [](uint8_t* d, const uint8_t* s, int n) { std::memmove(d, s, n * 4u); });
+}
+
+void Fill(const CBuffer& dst, int x, int y, int w, int h, uint32_t colorref, const RowKernels& k) {
+    if (!Usable(dst)) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min<int64_t>(int64_t{x} + w, dst.Width());
+    const int y1 = std::min<int64_t>(int64_t{y} + h, dst.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint32_t px = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+    for (int j = y0; j < y1; ++j) k.fill(dst.Row(j) + x0 * 4, x1 - x0, px);
+}
+
+void AlphaBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, const RowKernels& k) {
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    ForRows(dst, src, r, IsVector(dst, r.w) ? k.alphaVector : k.alphaPlain);
+}
+
+void OpacityBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, int opacity,
+                  const RowKernels& k) {
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    const int op = std::clamp(opacity, 0, 255);
+    const auto row = IsVector(dst, r.w) ? k.opacityVector : k.opacityPlain;
+    ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { row(d, s, n, op); });
+}
+
+void AlphaOpacityBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, int opacity,
+                       const RowKernels& k) {
+    if (opacity >= 255) return AlphaBlend(dst, src, r, k);
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    const int op = std::max(0, opacity);
+    const auto row = IsVector(dst, r.w) ? k.alphaOpacityVector : k.alphaOpacityPlain;
+    ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { row(d, s, n, op); });
+}
+
+void AddBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, const RowKernels& k) {
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    ForRows(dst, src, r, IsVector(dst, r.w) ? k.addVector : k.addPlain);
+}
+
+void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t colorref,
+                const RowKernels& k) {
+    if (!Usable(dst) || !Usable(src) ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        return;
+    const uint32_t bgr = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+    ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { k.colourMask(d, s, n, bgr); });
+}
+
+void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r) {
+    if (!Usable(dst) || !src.index || !palette ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
+        return;
+    for (int j = 0; j < r.h; ++j) {
+        uint8_t* d = dst.Row(r.y + j) + r.x * 4;
+        const uint8_t* s = src.index + static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx;
+        for (int i = 0; i < r.w; ++i, d += 4) {
+            if (!s[i]) continue;
+            const uint8_t* p = palette + s[i] * 4;
+            d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = 0;
+        }
+    }
+}
+
+void PaletteAlpha(const CBuffer& dst, const IndexImage& src, const uint8_t* palette,
+                  const uint8_t* division, BlitRect r) {
+    if (!Usable(dst) || !src.index || !src.alpha || !palette || !division ||
+        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
+        return;
+    for (int j = 0; j < r.h; ++j) {
+        uint8_t* d = dst.Row(r.y + j) + r.x * 4;
+        const ptrdiff_t off = static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx;
+        const uint8_t* s = src.index + off;
+        const uint8_t* al = src.alpha + off;
+        for (int i = 0; i < r.w; ++i, d += 4) {
+            const int a = al[i];
+            if (a == 0) continue;
+            const uint8_t* p = palette + s[i] * 4;
+            if (a == 255) {
+                d[0] = p[0], d[1] = p[1], d[2] = p[2];
+            } else {
+                const uint8_t* keep = division + ((255 - a) << 8);
+                const uint8_t* take = division + (a << 8);
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(keep[d[c]] + take[p[c]]);
+            }
+            d[3] = 0;
+        }
+    }
+}
+
+std::vector<int> ScaleTable(int n, int m) {
+    std::vector<int> t(std::max(0, n), 0);
+    if (m <= 0) return t;
+    for (int i = 0; i < n; ++i) {
+        const float f = static_cast<float>(i) * static_cast<float>(m) / static_cast<float>(n) + 0.5f;
+        t[i] = std::min(static_cast<int>(f), m - 1);
+    }
+    return t;
+}
+
+namespace {
+
+// Cuts a source rectangle to its image; false when nothing of it is inside.
+bool ClipSource(const CBuffer& src, int& sx, int& sy, int& sw, int& sh) {
+    if (sx < 0) sw += sx, sx = 0;
+    if (sy < 0) sh += sy, sy = 0;
+    sw = std::min(sw, src.Width() - sx);
+    sh = std::min(sh, src.Height() - sy);
+    return sw > 0 && sh > 0;
+}
+
+// The destination columns [i0, i1) and rows [j0, j1) of a w x h rectangle at (x, y) that lie
+// inside the image.
+struct Visible {
+    int i0, i1, j0, j1;
+};
+Visible VisiblePart(const CBuffer& dst, int x, int y, int w, int h) {
+    return {std::max(0, -x), std::min(w, dst.Width() - x), std::max(0, -y),
+            std::min(h, dst.Height() - y)};
+}
+
+}  // namespace
+
+void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+                int sw, int sh, bool blend) {
+    if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || !ClipSource(src, sx, sy, sw, sh))
+        return;
+    const Visible v = VisiblePart(dst, x, y, w, h);
+    if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
+    const std::vector<int> cols = ScaleTable(w, sw), rows = ScaleTable(h, sh);
+    for (int j = v.j0; j < v.j1; ++j) {
+        uint8_t* d = dst.Row(y + j) + (x + v.i0) * 4;
+        const uint8_t* srow = src.Row(sy + rows[j]) + sx * 4;
+        for (int i = v.i0; i < v.i1; ++i, d += 4) {
+            const uint8_t* s = srow + cols[i] * 4;
+            if (!blend) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            } else {
+                const int a = s[3];
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(d[c] + (((s[c] - d[c]) * a) >> 8));
+            }
+        }
+    }
+}
+
+namespace {
+
+void AverageDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+                 int factor, void (*row)(uint8_t*, const uint8_t*, int, int)) {
+    if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || sx < 0 || sy < 0) return;
+    // The whole source block of every destination pixel must exist.
+    w = std::min(w, (src.Width() - sx) / factor);
+    h = std::min(h, (src.Height() - sy) / factor);
+    const Visible v = VisiblePart(dst, x, y, w, h);
+    if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
+    for (int j = v.j0; j < v.j1; ++j)
+        row(dst.Row(y + j) + (x + v.i0) * 4,
+            src.Row(sy + j * factor) + (sx + v.i0 * factor) * 4, src.Pitch(), v.i1 - v.i0);
+}
+
+}  // namespace
+
+void HalfDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+              const RowKernels& k) {
+    AverageDown(dst, x, y, w, h, src, sx, sy, 2, k.halfDown);
+}
+
+void QuarterDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx,
+                 int sy, const RowKernels& k) {
+    AverageDown(dst, x, y, w, h, src, sx, sy, 4, k.quarterDown);
+}
+
+void ZoomDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+              int sw, int sh, bool average, bool blend) {
+    if (average && w > 0 && h > 0) {
+        if (sw == w * 2 && sh == h * 2) return HalfDown(dst, x, y, w, h, src, sx, sy);
+        if (sw == w * 4 && sh == h * 4) return QuarterDown(dst, x, y, w, h, src, sx, sy);
+    }
+    ScaledDraw(dst, x, y, w, h, src, sx, sy, sw, sh, blend);
+}
+
+}  // namespace qor

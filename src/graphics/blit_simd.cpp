@@ -1,0 +1,335 @@
+// SSE2 and AVX2 row kernels, byte-identical to the scalar references. The AVX2 functions carry
+// their own target attribute so the rest of the program stays baseline x86-64; this file uses no
+// standard-library inline code, which would otherwise be compiled for AVX2 and shared.
+#include "graphics/blit_kernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define QOR_AVX2 __attribute__((target("avx2")))
+#define QOR_INLINE_AVX2 static inline __attribute__((always_inline, target("avx2")))
+#define QOR_INLINE static inline __attribute__((always_inline))
+
+namespace qor::blit {
+
+namespace {
+
+// Both forms are computed as (d x (K - w) + s x w) >> shift in 16-bit lanes: with K = 256 and
+// shift 8 this equals d + ((s - d) x w) >> 8 (the sum never leaves 0..65280, so the unsigned
+// lanes are exact); with K = 128, shift 7 and the halved weight it is the vector form, whose
+// result never needs the saturation.
+
+// ---------------------------------------------------------------- SSE2
+
+QOR_INLINE __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+QOR_INLINE __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+QOR_INLINE __m128i Alpha16(__m128i v16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF);
+}
+QOR_INLINE __m128i Mix16(__m128i d, __m128i s, __m128i w, __m128i k, int shift) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k, w)), _mm_mullo_epi16(s, w));
+    return _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
+}
+
+// Lane masks within a pixel of 16-bit lanes: colour lanes, and the fourth lane.
+QOR_INLINE __m128i Colour16() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1); }
+QOR_INLINE __m128i Fourth16() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+QOR_INLINE __m128i Fourth8() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+
+// Kinds of weight for a 4-pixel step.
+enum class Weight { Alpha, Opacity, AlphaOpacity };
+
+// Plain form: weight on B, G, R; the fourth byte becomes the weight (alpha kinds) or stays.
+template <Weight W>
+QOR_INLINE __m128i PlainHalf(__m128i d, __m128i s, __m128i op) {
+    __m128i w;
+    if constexpr (W == Weight::Opacity) w = op;
+    else if constexpr (W == Weight::Alpha) w = Alpha16(s);
+    else w = _mm_srli_epi16(_mm_mullo_epi16(Alpha16(s), op), 8);
+    const __m128i mixed = Mix16(d, s, _mm_and_si128(w, Colour16()), _mm_set1_epi16(256), 8);
+    if constexpr (W == Weight::Opacity) return mixed;
+    return _mm_or_si128(_mm_and_si128(mixed, Colour16()), _mm_and_si128(w, Fourth16()));
+}
+
+template <Weight W>
+QOR_INLINE __m128i VectorHalf(__m128i d, __m128i s, __m128i op) {
+    __m128i w;
+    if constexpr (W == Weight::Opacity) w = op;
+    else if constexpr (W == Weight::Alpha) w = Alpha16(s);
+    else w = _mm_srli_epi16(_mm_mullo_epi16(Alpha16(s), op), 8);
+    return Mix16(d, s, _mm_srli_epi16(w, 1), _mm_set1_epi16(128), 7);
+}
+
+template <Weight W, bool Vector>
+QOR_INLINE void BlendRowSse2(uint8_t* d, const uint8_t* s, int n, int opacity,
+                             void (*tail)(uint8_t*, const uint8_t*, int, int)) {
+    const __m128i op = _mm_set1_epi16(static_cast<short>(opacity));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        __m128i lo, hi;
+        if constexpr (Vector) {
+            lo = VectorHalf<W>(Lo16(dv), Lo16(sv), op);
+            hi = VectorHalf<W>(Hi16(dv), Hi16(sv), op);
+        } else {
+            lo = PlainHalf<W>(Lo16(dv), Lo16(sv), op);
+            hi = PlainHalf<W>(Hi16(dv), Hi16(sv), op);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+    }
+    if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);
+}
+
+// Tails reuse the scalar references through the table (same arithmetic, so same bytes).
+void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaPlain(d, s, n); }
+void TailAlphaVector(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaVector(d, s, n); }
+
+void AlphaPlainSse2(uint8_t* d, const uint8_t* s, int n) {
+    BlendRowSse2<Weight::Alpha, false>(d, s, n, 0, TailAlphaPlain);
+}
+void AlphaVectorSse2(uint8_t* d, const uint8_t* s, int n) {
+    BlendRowSse2<Weight::Alpha, true>(d, s, n, 0, TailAlphaVector);
+}
+void OpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowSse2<Weight::Opacity, false>(d, s, n, op, kScalar.opacityPlain);
+}
+void OpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowSse2<Weight::Opacity, true>(d, s, n, op, kScalar.opacityVector);
+}
+void AlphaOpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowSse2<Weight::AlphaOpacity, false>(d, s, n, op, kScalar.alphaOpacityPlain);
+}
+void AlphaOpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowSse2<Weight::AlphaOpacity, true>(d, s, n, op, kScalar.alphaOpacityVector);
+}
+
+template <bool Vector>
+QOR_INLINE void AddRowSse2(uint8_t* d, const uint8_t* s, int n) {
+    const __m128i keep = Vector ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                         _mm_adds_epu8(dv, _mm_and_si128(sv, keep)));
+    }
+    if (i < n) (Vector ? kScalar.addVector : kScalar.addPlain)(d + i * 4, s + i * 4, n - i);
+}
+void AddPlainSse2(uint8_t* d, const uint8_t* s, int n) { AddRowSse2<false>(d, s, n); }
+void AddVectorSse2(uint8_t* d, const uint8_t* s, int n) { AddRowSse2<true>(d, s, n); }
+
+void ColourMaskSse2(uint8_t* d, const uint8_t* s, int n, uint32_t bgr) {
+    const __m128i c16 = Lo16(_mm_set1_epi32(static_cast<int>(bgr & 0xFFFFFF)));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i k = _mm_set1_epi16(256);
+        const __m128i lo =
+            Mix16(Lo16(dv), c16, _mm_and_si128(Alpha16(Lo16(sv)), Colour16()), k, 8);
+        const __m128i hi =
+            Mix16(Hi16(dv), c16, _mm_and_si128(Alpha16(Hi16(sv)), Colour16()), k, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+    }
+    if (i < n) kScalar.colourMask(d + i * 4, s + i * 4, n - i, bgr);
+}
+
+void FillSse2(uint8_t* d, int n, uint32_t pixel) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), v);
+    if (i < n) kScalar.fill(d + i * 4, n - i, pixel);
+}
+
+// Keeps the destination's fourth bytes under freshly averaged colour bytes.
+QOR_INLINE __m128i KeepFourth(__m128i fresh, __m128i old) {
+    return _mm_or_si128(_mm_andnot_si128(Fourth8(), fresh), _mm_and_si128(old, Fourth8()));
+}
+
+void HalfDownSse2(uint8_t* d, const uint8_t* s, int sp, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 8));
+        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 8 + sp));
+        const __m128i lo = _mm_add_epi16(Lo16(r0), Lo16(r1));  // source pixels 0, 1
+        const __m128i hi = _mm_add_epi16(Hi16(r0), Hi16(r1));  // source pixels 2, 3
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+        const __m128i px = _mm_packus_epi16(_mm_srli_epi16(sum, 2), _mm_setzero_si128());
+        const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + i * 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i * 4), KeepFourth(px, old));
+    }
+    if (i < n) kScalar.halfDown(d + i * 4, s + i * 8, sp, n - i);
+}
+
+void QuarterDownSse2(uint8_t* d, const uint8_t* s, int sp, int n) {
+    for (int i = 0; i < n; ++i) {
+        __m128i sum = _mm_setzero_si128();
+        for (int y = 0; y < 4; ++y) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 16 + y * sp));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(Lo16(r), Hi16(r)));
+        }
+        sum = _mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum));
+        const __m128i px = _mm_packus_epi16(_mm_srli_epi16(sum, 4), _mm_setzero_si128());
+        int oldBytes;
+        __builtin_memcpy(&oldBytes, d + i * 4, 4);
+        const __m128i old = _mm_cvtsi32_si128(oldBytes);
+        const int out = _mm_cvtsi128_si32(KeepFourth(px, old));
+        __builtin_memcpy(d + i * 4, &out, 4);
+    }
+}
+
+// ---------------------------------------------------------------- AVX2
+
+QOR_INLINE_AVX2 __m256i Lo16x(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+QOR_INLINE_AVX2 __m256i Hi16x(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+QOR_INLINE_AVX2 __m256i Alpha16x(__m256i v16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
+}
+QOR_INLINE_AVX2 __m256i Mix16x(__m256i d, __m256i s, __m256i w, __m256i k, int shift) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k, w)), _mm256_mullo_epi16(s, w));
+    return _mm256_srl_epi16(sum, _mm_cvtsi32_si128(shift));
+}
+QOR_INLINE_AVX2 __m256i Colour16x() {
+    return _mm256_set1_epi64x(static_cast<long long>(0x0000FFFFFFFFFFFFull));
+}
+QOR_INLINE_AVX2 __m256i Fourth16x() {
+    return _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+}
+
+template <Weight W, bool Vector>
+QOR_INLINE_AVX2 __m256i HalfX(__m256i d, __m256i s, __m256i op) {
+    __m256i w;
+    if constexpr (W == Weight::Opacity) w = op;
+    else if constexpr (W == Weight::Alpha) w = Alpha16x(s);
+    else w = _mm256_srli_epi16(_mm256_mullo_epi16(Alpha16x(s), op), 8);
+    if constexpr (Vector) {
+        return Mix16x(d, s, _mm256_srli_epi16(w, 1), _mm256_set1_epi16(128), 7);
+    } else {
+        const __m256i mixed =
+            Mix16x(d, s, _mm256_and_si256(w, Colour16x()), _mm256_set1_epi16(256), 8);
+        if constexpr (W == Weight::Opacity) return mixed;
+        return _mm256_or_si256(_mm256_and_si256(mixed, Colour16x()),
+                               _mm256_and_si256(w, Fourth16x()));
+    }
+}
+
+template <Weight W, bool Vector>
+QOR_INLINE_AVX2 void BlendRowAvx2(uint8_t* d, const uint8_t* s, int n, int opacity,
+                                  void (*tail)(uint8_t*, const uint8_t*, int, int)) {
+    const __m256i op = _mm256_set1_epi16(static_cast<short>(opacity));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        const __m256i lo = HalfX<W, Vector>(Lo16x(dv), Lo16x(sv), op);
+        const __m256i hi = HalfX<W, Vector>(Hi16x(dv), Hi16x(sv), op);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
+    }
+    // The last 0..7 pixels go through the SSE2 kernel and its scalar tail.
+    if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);
+}
+
+void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaPlainSse2(d, s, n); }
+void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaVectorSse2(d, s, n); }
+
+QOR_AVX2 void AlphaPlainAvx2(uint8_t* d, const uint8_t* s, int n) {
+    BlendRowAvx2<Weight::Alpha, false>(d, s, n, 0, TailAlphaPlainSse2);
+}
+QOR_AVX2 void AlphaVectorAvx2(uint8_t* d, const uint8_t* s, int n) {
+    BlendRowAvx2<Weight::Alpha, true>(d, s, n, 0, TailAlphaVectorSse2);
+}
+QOR_AVX2 void OpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowAvx2<Weight::Opacity, false>(d, s, n, op, OpacityPlainSse2);
+}
+QOR_AVX2 void OpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowAvx2<Weight::Opacity, true>(d, s, n, op, OpacityVectorSse2);
+}
+QOR_AVX2 void AlphaOpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowAvx2<Weight::AlphaOpacity, false>(d, s, n, op, AlphaOpacityPlainSse2);
+}
+QOR_AVX2 void AlphaOpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
+    BlendRowAvx2<Weight::AlphaOpacity, true>(d, s, n, op, AlphaOpacityVectorSse2);
+}
+
+template <bool Vector>
+QOR_INLINE_AVX2 void AddRowAvx2(uint8_t* d, const uint8_t* s, int n) {
+    const __m256i keep = Vector ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            _mm256_adds_epu8(dv, _mm256_and_si256(sv, keep)));
+    }
+    if (i < n) (Vector ? AddVectorSse2 : AddPlainSse2)(d + i * 4, s + i * 4, n - i);
+}
+QOR_AVX2 void AddPlainAvx2(uint8_t* d, const uint8_t* s, int n) { AddRowAvx2<false>(d, s, n); }
+QOR_AVX2 void AddVectorAvx2(uint8_t* d, const uint8_t* s, int n) { AddRowAvx2<true>(d, s, n); }
+
+QOR_AVX2 void ColourMaskAvx2(uint8_t* d, const uint8_t* s, int n, uint32_t bgr) {
+    const __m256i c16 = Lo16x(_mm256_set1_epi32(static_cast<int>(bgr & 0xFFFFFF)));
+    const __m256i k = _mm256_set1_epi16(256);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        const __m256i lo =
+            Mix16x(Lo16x(dv), c16, _mm256_and_si256(Alpha16x(Lo16x(sv)), Colour16x()), k, 8);
+        const __m256i hi =
+            Mix16x(Hi16x(dv), c16, _mm256_and_si256(Alpha16x(Hi16x(sv)), Colour16x()), k, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n) ColourMaskSse2(d + i * 4, s + i * 4, n - i, bgr);
+}
+
+QOR_AVX2 void FillAvx2(uint8_t* d, int n, uint32_t pixel) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), v);
+    if (i < n) FillSse2(d + i * 4, n - i, pixel);
+}
+
+QOR_AVX2 void HalfDownAvx2(uint8_t* d, const uint8_t* s, int sp, int n) {
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 8));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 8 + sp));
+        const __m256i lo = _mm256_add_epi16(Lo16x(r0), Lo16x(r1));  // pixels 0,1 | 4,5
+        const __m256i hi = _mm256_add_epi16(Hi16x(r0), Hi16x(r1));  // pixels 2,3 | 6,7
+        const __m256i sum =
+            _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 2), _mm256_setzero_si256());
+        const __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i f = _mm256_castsi256_si128(fourth);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                         _mm_or_si128(_mm_andnot_si128(f, px), _mm_and_si128(old, f)));
+    }
+    if (i < n) HalfDownSse2(d + i * 4, s + i * 8, sp, n - i);
+}
+
+}  // namespace
+
+const RowKernels kSse2 = {AlphaPlainSse2,        AlphaVectorSse2,        OpacityPlainSse2,
+                          OpacityVectorSse2,     AlphaOpacityPlainSse2,  AlphaOpacityVectorSse2,
+                          AddPlainSse2,          AddVectorSse2,          ColourMaskSse2,
+                          FillSse2,              HalfDownSse2,           QuarterDownSse2};
+
+const RowKernels kAvx2 = {AlphaPlainAvx2,        AlphaVectorAvx2,        OpacityPlainAvx2,
+                          OpacityVectorAvx2,     AlphaOpacityPlainAvx2,  AlphaOpacityVectorAvx2,
+                          AddPlainAvx2,          AddVectorAvx2,          ColourMaskAvx2,
+                          FillAvx2,              HalfDownAvx2,           QuarterDownSse2};
+
+}  // namespace qor::blit
+
+#else  // no x86-64 vector units: every set is the scalar one
+
+namespace qor::blit {
+const RowKernels kSse2 = kScalar;
+const RowKernels kAvx2 = kScalar;
+}  // namespace qor::blit
+
+#endif
