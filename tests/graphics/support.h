@@ -37,6 +37,8 @@ public:
     void Show(bool) override {}
     bool IsVisible() const override { return true; }
     void Raise() override {}
+    void MoveWindow(int, int) override {}
+    platform::Rect WindowRect() const override { return {0, 0, 800, 600}; }
     bool IsActive() const override { return true; }
     platform::Rect DesktopSize() const override { return {0, 0, 1920, 1080}; }
     int DesktopBitsPerPixel() const override { return 32; }
