@@ -49,12 +49,18 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     }
     m_frame.stepFlag = 0;
 
-    // Engine initialisation: the four screens (the front one black and current); the window
-    // stays hidden until start-up has finished. A screen that could not be made was reported
-    // and start-up goes on, as the engine always has.
+    // Engine initialisation. The archives come first: a missing one is no error, its lookups
+    // just find nothing.
+    m_resources.OpenArchives(m_gameDir);
+
+    // The four screens (the front one black and current); the window stays hidden until
+    // start-up has finished. A screen that could not be made was reported and start-up goes on,
+    // as the engine always has.
     m_screens = std::make_unique<VirtualScreens>(m_platform, vectorFlag);
     m_screens->Create();
     m_window->Show(false);
+
+    m_resources.buffers.Allocate();
 
     m_keys->Mouse().SetEnabled(false);
     m_modeValue = 1;

@@ -13,6 +13,7 @@
 #include "graphics/blend_tables.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
+#include "resources/resource_state.h"
 #include "script/frame_control.h"
 
 namespace qor {
@@ -42,6 +43,7 @@ public:
     intptr_t HandleMessage(const platform::Message& m) override;
 
     const BlendTables& Tables() const { return m_tables; }
+    ResourceState& Resources() { return m_resources; }
     FrameControl& Frame() { return m_frame; }
     FrameParts& Parts() { return m_parts; }
     bool QuitFlag() const { return m_quit; }
@@ -69,6 +71,7 @@ private:
     CKeyManager* m_keys = nullptr;
 
     BlendTables m_tables;
+    ResourceState m_resources;
     FrameControl m_frame;
     FrameParts m_parts;
     std::string m_gameDir;

@@ -28,7 +28,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The entry of `dir` named `name` ignoring case, preferring the exact spelling.
+// The entry of `dir` named `name` ignoring case: the exact spelling when it exists, else the first
+// match in byte order, so the choice among several spellings does not depend on the directory's
+// internal order.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
     std::string exact = JoinPath(dir, name);
     struct stat st;
@@ -37,10 +39,8 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     if (!d) return std::nullopt;
     std::optional<std::string> found;
     while (dirent* e = ::readdir(d)) {
-        if (EqualsIgnoreCase(e->d_name, name)) {
+        if (EqualsIgnoreCase(e->d_name, name) && (!found || std::string_view(e->d_name) < *found))
             found = e->d_name;
-            break;
-        }
     }
     ::closedir(d);
     return found;
@@ -113,6 +113,12 @@ bool MakeDirectories(const std::string& path) {
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
         return false;
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+uint32_t FileSystemBlockSize(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_blksize <= 0 || st.st_blksize > (1 << 24)) return 0;
+    return static_cast<uint32_t>(st.st_blksize);
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

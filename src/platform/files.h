@@ -23,6 +23,8 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);
+// The preferred read size of the file system that holds `path`, or 0 when it cannot be told.
+uint32_t FileSystemBlockSize(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& path);
 std::string ProgramDirectory();
 // The folder for per-user runtime files such as lock files.
