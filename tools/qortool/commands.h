@@ -7,5 +7,7 @@
 namespace qortool {
 
 int RunVersion(const std::vector<std::string>& args);
+int RunAos(const std::vector<std::string>& args);
+int RunHuff(const std::vector<std::string>& args);
 
 }  // namespace qortool

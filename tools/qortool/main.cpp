@@ -16,6 +16,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"version", "print the tool's version", qortool::RunVersion},
+    {"aos", "create, list or extract .AOS archives", qortool::RunAos},
+    {"huff", "pack or unpack Huffman-packed files", qortool::RunHuff},
 };
 
 void Usage() {
