@@ -2,7 +2,10 @@
 JOBS := $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan play test bench demo check-boundary clean
+FUZZ_SECONDS ?= 10
+FUZZ_TARGETS := $(patsubst tests/fuzz/%.cpp,fuzz_%,$(filter-out tests/fuzz/replay_main.cpp,$(wildcard tests/fuzz/*.cpp)))
+
+.PHONY: deps build build-asan play test bench demo check-boundary clean fuzz
 
 deps:
 	@bash scripts/setup-deps
@@ -27,9 +30,24 @@ check-boundary:
 test: check-boundary build build-asan
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
+
+# Each fuzz target runs for FUZZ_SECONDS from the seed corpus; what it finds new stays in
+# build-fuzz/corpus/, the seeds in tests/ are left alone. Needs clang; skipped without it.
+fuzz: deps
+	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: clang++ not found, skipped"; exit 0; fi; \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
+	  -DQOR_SANITIZE=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null && \
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS) && \
+	for t in $(FUZZ_TARGETS); do \
+	  n=$${t#fuzz_}; mkdir -p build-fuzz/corpus/$$n; echo "== $$t"; \
+	  build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n tests/fuzz/corpus/$$n \
+	    >build-fuzz/$$t.log 2>&1 || { tail -n 60 build-fuzz/$$t.log; exit 1; }; \
+	  tail -n 1 build-fuzz/$$t.log; \
+	done
 
 bench: build
 	@for b in build/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

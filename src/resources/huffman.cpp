@@ -2,6 +2,7 @@
 // plain tree walk or through a lookup table that resolves up to kTableBits bits per step.
 #include "resources/huffman.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qor {
@@ -146,25 +147,32 @@ int64_t CHuffman::Unpack(std::span<const uint8_t> src, std::span<uint8_t> dst) {
     if (!in.Refill()) return -1;
     in.Skip(int(pos & 7));
     uint8_t* out = dst.data();
-    for (uint32_t i = 0; i < *size; ++i) {
-        if (in.bits < kTableBits && !in.Refill()) return -1;
-        const uint32_t e = m_table[in.buf >> (64 - kTableBits)];
-        const int len = int(e >> 16);
-        if (len) {
-            out[i] = static_cast<uint8_t>(e);
-            in.Skip(len);
-            continue;
+    uint32_t i = 0;
+    while (i < *size) {
+        if (!in.Refill()) return -1;
+        // At least 56 bits are in hand: that many table steps need no further refill.
+        constexpr uint32_t kSteps = 56 / kTableBits;
+        const uint32_t stop = std::min<uint32_t>(*size, i + kSteps);
+        while (i < stop) {
+            const uint32_t e = m_table[in.buf >> (64 - kTableBits)];
+            const int len = int(e >> 16);
+            if (len) {
+                out[i++] = static_cast<uint8_t>(e);
+                in.Skip(len);
+                continue;
+            }
+            // A code longer than the table resolves: walk on from the node it reached.
+            in.Skip(kTableBits);
+            int node = int(e & 0xFFFF);
+            while (node >= kFirstNode) {
+                if (in.bits == 0 && !in.Refill()) return -1;
+                const int bit = int(in.buf >> 63);
+                in.Skip(1);
+                node = bit ? m_child1[node] : m_child0[node];
+            }
+            out[i++] = static_cast<uint8_t>(node);
+            break;
         }
-        // A code longer than the table resolves: walk on from the node it reached.
-        in.Skip(kTableBits);
-        int node = int(e & 0xFFFF);
-        while (node >= kFirstNode) {
-            if (in.bits == 0 && !in.Refill()) return -1;
-            const int bit = int(in.buf >> 63);
-            in.Skip(1);
-            node = bit ? m_child1[node] : m_child0[node];
-        }
-        out[i] = static_cast<uint8_t>(node);
     }
     return in.Overrun() ? -1 : int64_t(*size);
 }
