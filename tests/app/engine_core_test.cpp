@@ -1,7 +1,10 @@
 // Start-up, the pass pacing on the virtual clock, the quit confirmation and the blend tables.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/app_base.h"
+#include "qortool/aos_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -37,6 +40,25 @@ TEST(EngineCore, StartupHooksShowsTheWindowAndMakesTheSaveFolder) {
     EXPECT_EQ(e.app->Window()->Hooks().Count(), 3u);
     EXPECT_TRUE(std::filesystem::is_directory(e.game + "/save"));
     EXPECT_EQ(e.app->Core()->Frame().stepFlag, 0) << "the first frame only handles input";
+}
+
+TEST(EngineCore, StartupOpensTheArchivesAndAllocatesTheLoadBuffers) {
+    Engine e;
+    std::vector<uint8_t> arc;
+    std::string err;
+    for (const char* name : {"grp.aos", "CV.AOS"}) {
+        ASSERT_TRUE(qortool::BuildAos({{"a.bmp", {1, 2, 3}}}, name, arc, err)) << err;
+        std::ofstream(e.game + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(arc.data()),
+                                                                   std::streamsize(arc.size()));
+    }
+    ASSERT_TRUE(e.Start());
+    ResourceState& r = e.app->Core()->Resources();
+    EXPECT_EQ(r.pictures->EntrySize("A.BMP"), 3);
+    EXPECT_EQ(r.scripts->Find("a.bmp"), -1) << "a missing archive finds nothing";
+    EXPECT_EQ(r.voices.load(), nullptr);
+    EXPECT_EQ(r.cvArc.EntryCount(), 1u);
+    EXPECT_EQ(r.buffers.large.size(), LoadBuffers::kLargeSize);
+    EXPECT_EQ(r.buffers.small.size(), LoadBuffers::kSmallSize);
 }
 
 TEST(EngineCore, MissingGameFolderIsReportedAndStartupFails) {

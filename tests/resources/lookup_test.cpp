@@ -74,7 +74,13 @@ protected:
     std::string Load(const std::vector<ResourceSource>& sources) {
         LoadResult r = LoadResource(m_dir.Path(), sources, m_state.huffman, m_state.buffers.small,
                                     m_state.buffers.large);
-        if (r.status != LoadStatus::Loaded) return "status " + std::to_string(int(r.status));
+        switch (r.status) {
+            case LoadStatus::Loaded: break;
+            case LoadStatus::NotFound: return "<not found>";
+            case LoadStatus::UnsafeName: return "<unsafe name>";
+            case LoadStatus::TooLarge: return "<too large>";
+            case LoadStatus::Corrupt: return "<corrupt>";
+        }
         return std::string(r.data.begin(), r.data.end());
     }
 
@@ -91,8 +97,8 @@ TEST_F(LookupTest, ScriptsLookLooseFirstAndSavedScriptsAskTheArchiveEarlier) {
     EXPECT_EQ(Load(SavedScriptSources(scr, "start")), "archived");
     std::filesystem::remove(m_dir / "scr/start.SCR");
     EXPECT_EQ(Load(ScriptSources(scr, "start")), "archived");
-    EXPECT_EQ(Load(ScriptSources(nullptr, "start")), "status 1");
-    EXPECT_EQ(Load(ScriptSources(scr, "none")), "status 1");
+    EXPECT_EQ(Load(ScriptSources(nullptr, "start")), "<not found>");
+    EXPECT_EQ(Load(ScriptSources(scr, "none")), "<not found>");
 }
 
 TEST_F(LookupTest, FailuresEndTheSearch) {
@@ -100,13 +106,13 @@ TEST_F(LookupTest, FailuresEndTheSearch) {
     // A loose packed file that is broken is reported, not passed over for the archive entry.
     WriteBytes(m_dir / "SCR/START.scr", Bytes("\x10\0\0\0"));
     std::filesystem::remove(m_dir / "txt/START.TXT");
-    EXPECT_EQ(Load(ScriptSources(scr, "START")), "status 4");
-    EXPECT_EQ(Load(ScriptSources(scr, "BAD")), "status 4");
-    EXPECT_EQ(Load(ScriptSources(scr, "..\\..\\x")), "status 2");
+    EXPECT_EQ(Load(ScriptSources(scr, "START")), "<corrupt>");
+    EXPECT_EQ(Load(ScriptSources(scr, "BAD")), "<corrupt>");
+    EXPECT_EQ(Load(ScriptSources(scr, "..\\..\\x")), "<unsafe name>");
     WriteBytes(m_dir / "txt/LONG.TXT", std::vector<uint8_t>(65, 'x'));
-    EXPECT_EQ(Load(ScriptSources(scr, "LONG")), "status 3");
+    EXPECT_EQ(Load(ScriptSources(scr, "LONG")), "<too large>");
     WriteBytes(m_dir / "SCR/WIDE.scr", *qortool::HuffPack(std::vector<uint8_t>(65, 'x')));
-    EXPECT_EQ(Load(ScriptSources(scr, "WIDE")), "status 3");
+    EXPECT_EQ(Load(ScriptSources(scr, "WIDE")), "<too large>");
 }
 
 TEST(ResourceState, OpensTheArchivesFromTheGameFolder) {
