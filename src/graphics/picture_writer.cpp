@@ -1,0 +1,307 @@
+// Encoding images into picture files.
+#include "graphics/picture_writer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "graphics/picture.h"
+
+namespace qor {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& f, uint32_t v) {
+    f.push_back(static_cast<uint8_t>(v));
+    f.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& f, uint32_t v) {
+    Put16(f, v & 0xFFFF);
+    Put16(f, v >> 16);
+}
+void Set32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint8_t Alpha(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
+uint32_t Rgb(uint32_t p) { return p & 0xFFFFFF; }
+
+std::vector<uint8_t> Header(int kind, int width, int height, uint32_t dataOffset) {
+    std::vector<uint8_t> f;
+    f.push_back('B');
+    f.push_back('M');
+    Put32(f, 0);  // file size, set at the end
+    Put32(f, 0);
+    Put32(f, dataOffset);
+    Put32(f, 40);
+    Put32(f, static_cast<uint32_t>(width));
+    Put32(f, static_cast<uint32_t>(height));
+    Put16(f, 1);
+    Put16(f, static_cast<uint8_t>(static_cast<int8_t>(kind)));
+    for (int i = 0; i < 6; ++i) Put32(f, 0);
+    return f;
+}
+
+EncodeResult Finish(std::vector<uint8_t> f) {
+    Set32(f, 2, static_cast<uint32_t>(f.size()));
+    return {std::move(f), {}};
+}
+
+EncodeResult Fail(std::string why) { return {{}, std::move(why)}; }
+
+std::string CheckSize(const RgbaImage& im) {
+    if (im.width < 1 || im.height < 1 || im.width > 32767 || im.height > 32767 ||
+        int64_t{im.width} * im.height > kMaxPicturePixels ||
+        im.pixels.size() != static_cast<size_t>(im.width) * im.height)
+        return "the image size cannot be stored (1 to 32767 pixels a side)";
+    return {};
+}
+
+bool Opaque(const RgbaImage& im) {
+    return std::all_of(im.pixels.begin(), im.pixels.end(), [](uint32_t p) { return Alpha(p) == 255; });
+}
+
+// The component stream: opaque pixels as copied runs, transparent ones as zero runs, and each
+// partly transparent pixel closed by a one-component code carrying its alpha.
+void ComponentStream(const RgbaImage& im, std::vector<uint8_t>& f) {
+    std::vector<uint8_t> literal;
+    auto flush = [&] {
+        for (size_t i = 0; i < literal.size(); i += 255) {
+            const size_t n = std::min<size_t>(255, literal.size() - i);
+            f.push_back(255);
+            f.push_back(static_cast<uint8_t>(n));
+            f.insert(f.end(), literal.begin() + i, literal.begin() + i + n);
+        }
+        literal.clear();
+    };
+    int zeros = 0;
+    auto flushZeros = [&] {
+        while (zeros > 0) {
+            const int n = std::min(zeros, 255);
+            f.push_back(0);
+            f.push_back(static_cast<uint8_t>(n));
+            zeros -= n;
+        }
+    };
+    for (uint32_t p : im.pixels) {
+        const uint8_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF, a = Alpha(p);
+        if (a == 0) {
+            flush();
+            zeros += 3;
+            continue;
+        }
+        flushZeros();
+        literal.push_back(b);
+        literal.push_back(g);
+        if (a == 255) {
+            literal.push_back(r);
+        } else {
+            flush();
+            f.push_back(a);
+            f.push_back(r);
+        }
+    }
+    flush();
+    flushZeros();
+}
+
+// Palette of at most 256 colours; the colour of index 0 comes first when given.
+std::optional<std::map<uint32_t, int>> BuildPalette(const RgbaImage& im, bool visibleOnly,
+                                                    std::vector<uint8_t>& f) {
+    std::map<uint32_t, int> index;
+    std::vector<uint32_t> order;
+    for (uint32_t p : im.pixels) {
+        if (visibleOnly && Alpha(p) == 0) continue;
+        if (index.emplace(Rgb(p), static_cast<int>(order.size())).second) order.push_back(Rgb(p));
+        if (order.size() > 256) return std::nullopt;
+    }
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = i < static_cast<int>(order.size()) ? order[i] : 0;
+        Put32(f, c);  // B, G, R, 0 in memory
+    }
+    return index;
+}
+
+}  // namespace
+
+EncodeResult EncodePicture(int kind, const RgbaImage& im) {
+    if (std::string e = CheckSize(im); !e.empty()) return Fail(e);
+    switch (kind) {
+        case kKindColour: {
+            if (!Opaque(im)) return Fail("kind 24 holds no transparency (use 32 or -8)");
+            std::vector<uint8_t> f = Header(kind, im.width, im.height, kPictureHeaderSize);
+            for (int y = im.height - 1; y >= 0; --y)
+                for (int x = 0; x < im.width; ++x) {
+                    const uint32_t p = im.At(x, y);
+                    f.push_back(p & 0xFF), f.push_back((p >> 8) & 0xFF), f.push_back((p >> 16) & 0xFF);
+                }
+            return Finish(std::move(f));
+        }
+        case kKindIndexed: {
+            if (!Opaque(im)) return Fail("kind 8 holds no transparency (use -8)");
+            std::vector<uint8_t> f = Header(kind, im.width, im.height, kPictureHeaderSize + 1024);
+            auto index = BuildPalette(im, false, f);
+            if (!index) return Fail("kind 8 holds at most 256 colours");
+            for (int y = im.height - 1; y >= 0; --y)
+                for (int x = 0; x < im.width; ++x)
+                    f.push_back(static_cast<uint8_t>(index->at(Rgb(im.At(x, y)))));
+            return Finish(std::move(f));
+        }
+        case kKindRunLength: {
+            std::vector<uint8_t> f = Header(kind, im.width, im.height, kPictureHeaderSize);
+            ComponentStream(im, f);
+            return Finish(std::move(f));
+        }
+        case kKindIndexedRunLength: {
+            std::vector<uint8_t> f = Header(kind, im.width, im.height, kPictureHeaderSize + 1024);
+            auto index = BuildPalette(im, true, f);
+            if (!index) return Fail("kind -8 holds at most 256 colours");
+            std::vector<uint8_t> literal;
+            auto flush = [&] {
+                for (size_t i = 0; i < literal.size(); i += 255) {
+                    const size_t n = std::min<size_t>(255, literal.size() - i);
+                    f.push_back(255);
+                    f.push_back(static_cast<uint8_t>(n));
+                    f.insert(f.end(), literal.begin() + i, literal.begin() + i + n);
+                }
+                literal.clear();
+            };
+            size_t zeros = 0;
+            auto flushZeros = [&] {
+                for (; zeros > 0; zeros -= std::min<size_t>(zeros, 255)) {
+                    f.push_back(0);
+                    f.push_back(static_cast<uint8_t>(std::min<size_t>(zeros, 255)));
+                }
+            };
+            for (uint32_t p : im.pixels) {
+                const uint8_t a = Alpha(p);
+                if (a == 0) {
+                    flush();
+                    ++zeros;
+                    continue;
+                }
+                flushZeros();
+                const uint8_t i = static_cast<uint8_t>(index->at(Rgb(p)));
+                if (a == 255) {
+                    literal.push_back(i);
+                } else {
+                    flush();
+                    f.push_back(a);
+                    f.push_back(i);
+                }
+            }
+            flush();
+            flushZeros();
+            return Finish(std::move(f));
+        }
+        default:
+            return Fail("the kind must be one of 8, 24, 32 and -8");
+    }
+}
+
+EncodeResult EncodeMask(const RgbaImage& im) {
+    if (std::string e = CheckSize(im); !e.empty()) return Fail(e);
+    std::vector<uint8_t> f = Header(kKindIndexed, im.width, im.height, kPictureHeaderSize + 1024);
+    for (uint32_t i = 0; i < 256; ++i) Put32(f, i | (i << 8) | (i << 16));
+    for (int y = im.height - 1; y >= 0; --y)
+        for (int x = 0; x < im.width; ++x) {
+            const uint32_t p = im.At(x, y);
+            const uint8_t r = (p >> 16) & 0xFF;
+            if ((p & 0xFF) != r || ((p >> 8) & 0xFF) != r) return Fail("a mask must be grey");
+            f.push_back(r);
+        }
+    return Finish(std::move(f));
+}
+
+namespace {
+
+std::string CheckSequences(const std::vector<AnimationSequence>& seqs, size_t frames) {
+    if (seqs.empty() || seqs.size() > 65535) return "an animation needs 1 to 65535 sequences";
+    for (const AnimationSequence& s : seqs) {
+        if (s.frames.size() > 65535) return "a sequence has at most 65535 steps";
+        for (int fr : s.frames)
+            if (fr < 0 || static_cast<size_t>(fr) >= frames) return "a sequence names a missing frame";
+    }
+    return {};
+}
+
+// The animation header after the bitmap header, the frame offsets (filled later) and the block.
+size_t AnimationHeader(std::vector<uint8_t>& f, size_t frames,
+                       const std::vector<AnimationSequence>& seqs) {
+    std::vector<uint8_t> block;
+    for (const AnimationSequence& s : seqs) {
+        block.push_back(0);
+        block.push_back(static_cast<uint8_t>(s.repeatType));
+        Put16(block, static_cast<uint32_t>(s.frames.size()));
+        for (int fr : s.frames) Put16(block, static_cast<uint32_t>(fr));
+    }
+    Put16(f, 0);
+    Put16(f, static_cast<uint32_t>(seqs.size()));
+    Put16(f, static_cast<uint32_t>(frames));
+    Put16(f, 0);
+    Put32(f, static_cast<uint32_t>(block.size()));
+    const size_t offsets = f.size();
+    f.resize(f.size() + 4 * frames, 0);
+    f.insert(f.end(), block.begin(), block.end());
+    return offsets;
+}
+
+}  // namespace
+
+EncodeResult EncodeAnimation(int kind, const std::vector<RgbaImage>& frames,
+                             const std::vector<AnimationSequence>& seqs) {
+    if (kind != kKindAnimStacked && kind != kKindAnimRunLength)
+        return Fail("the stacked animations are kinds 1 and 3");
+    if (frames.empty() || frames.size() > 65535) return Fail("an animation needs 1 to 65535 frames");
+    for (const RgbaImage& im : frames) {
+        if (std::string e = CheckSize(im); !e.empty()) return Fail(e);
+        if (im.width != frames[0].width || im.height != frames[0].height)
+            return Fail("every frame must have the first frame's size");
+    }
+    if (int64_t{frames[0].width} * frames[0].height * static_cast<int64_t>(frames.size()) >
+        kMaxPicturePixels)
+        return Fail("the frames are too large together");
+    if (std::string e = CheckSequences(seqs, frames.size()); !e.empty()) return Fail(e);
+    if (kind == kKindAnimStacked && !Opaque(frames[0]))
+        return Fail("frame 0 of kind 1 holds no transparency (use kind 3)");
+    std::vector<uint8_t> f = Header(kind, frames[0].width, frames[0].height, 0);
+    const size_t offsets = AnimationHeader(f, frames.size(), seqs);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        Set32(f, offsets + 4 * k, static_cast<uint32_t>(f.size()));
+        if (kind == kKindAnimStacked && k == 0) {
+            for (uint32_t p : frames[0].pixels)
+                f.push_back(p & 0xFF), f.push_back((p >> 8) & 0xFF), f.push_back((p >> 16) & 0xFF);
+        } else {
+            ComponentStream(frames[k], f);
+        }
+    }
+    return Finish(std::move(f));
+}
+
+EncodeResult EncodeCellAnimation(int width, int height, const std::vector<CellFrame>& frames,
+                                 const std::vector<AnimationSequence>& seqs) {
+    if (frames.empty() || frames.size() > 65535) return Fail("an animation needs 1 to 65535 frames");
+    int64_t total = 0;
+    for (const CellFrame& c : frames) {
+        if (std::string e = CheckSize(c.image); !e.empty()) return Fail(e);
+        if (c.group < 0 || c.group > 255) return Fail("a cell group is 0 to 255");
+        total += int64_t{c.image.width} * c.image.height;
+    }
+    if (total > kMaxPicturePixels) return Fail("the frames are too large together");
+    if (std::string e = CheckSequences(seqs, frames.size()); !e.empty()) return Fail(e);
+    if (seqs[0].frames.empty()) return Fail("the first sequence needs a step");
+    std::vector<uint8_t> f = Header(kKindAnimCells, width, height, 0);
+    const size_t offsets = AnimationHeader(f, frames.size(), seqs);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const CellFrame& c = frames[k];
+        Set32(f, offsets + 4 * k, static_cast<uint32_t>(f.size()));
+        Put32(f, static_cast<uint32_t>(c.x));
+        Put32(f, static_cast<uint32_t>(c.y));
+        Put32(f, static_cast<uint32_t>(c.image.width));
+        Put32(f, static_cast<uint32_t>(c.image.height));
+        f.push_back(static_cast<uint8_t>(c.group));
+        ComponentStream(c.image, f);
+    }
+    return Finish(std::move(f));
+}
+
+}  // namespace qor
