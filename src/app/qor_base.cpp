@@ -61,6 +61,7 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_window->Show(false);
 
     m_resources.buffers.Allocate();
+    m_pictures = std::make_unique<PictureLoader>(m_platform, m_resources, m_gameDir);
 
     m_keys->Mouse().SetEnabled(false);
     m_modeValue = 1;

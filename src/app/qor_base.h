@@ -11,6 +11,7 @@
 #include "app/frame_update.h"
 #include "app/window.h"
 #include "graphics/blend_tables.h"
+#include "graphics/picture_loader.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
 #include "resources/resource_state.h"
@@ -52,6 +53,7 @@ public:
         return m_screens ? reinterpret_cast<const uint32_t*>(m_screens->front.Bits()) : nullptr;
     }
     VirtualScreens& Screens() { return *m_screens; }
+    PictureLoader& Pictures() { return *m_pictures; }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
@@ -76,6 +78,7 @@ private:
     FrameParts m_parts;
     std::string m_gameDir;
     std::unique_ptr<VirtualScreens> m_screens;
+    std::unique_ptr<PictureLoader> m_pictures;
 
     bool m_quit = false;
     bool m_confirming = false;

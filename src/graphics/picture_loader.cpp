@@ -1,0 +1,90 @@
+// The picture loader's lookup order, load-buffer use, decoding and failure messages.
+#include "graphics/picture_loader.h"
+
+#include "platform/text_codec.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::string_view kBadPicture = "不正なグラフィック指定：";
+
+Packing PackingOf(std::string_view file) {
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || file.size() - dot != 4) return Packing::Plain;
+    std::string ext(file.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == "dat" ? Packing::Packed : Packing::Plain;
+}
+
+}  // namespace
+
+std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name) {
+    std::vector<std::string> files;
+    if (name.find('.') != std::string_view::npos) {
+        files.emplace_back(name);
+    } else {
+        for (const char* ext : {".abm", ".bmp", ".dat"}) files.push_back(std::string(name) + ext);
+    }
+    std::vector<ResourceSource> sources;
+    for (const std::string& f : files) sources.push_back(LooseSource{"GRP\\" + f, PackingOf(f)});
+    for (const std::string& f : files) sources.push_back(ArchiveSource{archive, f, PackingOf(f)});
+    return sources;
+}
+
+void PictureLoader::Report(std::string_view caption, std::string_view what) {
+    m_platform.boxes().Show(Sjis(caption), Sjis(kBadPicture) + std::string(what),
+                            platform::BoxButtons::Ok, platform::BoxIcon::None);
+}
+
+int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archive, int loadMode,
+                               int applyMono, int expand8) {
+    // The object keeps the name in a 20-byte field; a longer one cannot be the picture asked for.
+    if (name.empty() || name.size() >= kPictureNameSize) {
+        Report("ファイルオープンエラー", name);
+        return 0;
+    }
+    if (m_res.buffers.large.empty()) m_res.buffers.Allocate();
+    const std::vector<ResourceSource> sources = PictureSources(archive, name);
+    const LoadResult r = LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large,
+                                      m_res.buffers.small);
+    // Where a failure happened, as the message names it: a loose file by its full path.
+    auto where = [&]() -> std::string {
+        if (r.source < sources.size())
+            if (const auto* loose = std::get_if<LooseSource>(&sources[r.source])) {
+                const std::string path = platform::GamePath(m_gameDir, loose->path);
+                const auto sjis = platform::Utf8ToSjis(path);
+                return sjis ? *sjis : path;
+            }
+        return std::string(name);
+    };
+    switch (r.status) {
+        case LoadStatus::Loaded: break;
+        case LoadStatus::NotFound:
+        case LoadStatus::UnsafeName: Report("ファイルオープンエラー", name); return 0;
+        case LoadStatus::TooLarge:
+        case LoadStatus::Corrupt: Report("ファイルリードエラー", where()); return 0;
+    }
+    DecodeOptions options;
+    options.mask = loadMode == kLoadModeMask;
+    options.expand8 = expand8 != 0;
+    if (DecodePicture(r.data, pic, options) != DecodeStatus::Ok) {
+        Report("ファイルリードエラー", where());
+        return 0;
+    }
+    pic.name = std::string(name);
+    pic.currentSequence = pic.currentStep = 0;
+    if (applyMono == 1) ApplyMono(pic, monoMode);
+    return 1;
+}
+
+std::optional<std::vector<uint8_t>> PictureLoader::LoadWholeFile(std::string_view name) {
+    if (m_res.buffers.large.empty()) m_res.buffers.Allocate();
+    const auto sources = LooseThenArchive("grp", name, m_res.pictures, Packing::Plain);
+    const LoadResult r = LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large,
+                                      m_res.buffers.small);
+    if (r.status != LoadStatus::Loaded) return std::nullopt;
+    return std::vector<uint8_t>(r.data.begin(), r.data.end());
+}
+
+}  // namespace qor
