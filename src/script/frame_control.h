@@ -21,6 +21,8 @@ struct FrameControl {
     uint32_t waitState = 0;
     int statementKind = 0;
     uint32_t lastSceneRender = 0;
+    // 1 normal, 2 finish the page, 4 skip while Ctrl is held, 8 skip to the next choice, 0 off.
+    int textAdvanceMode = 1;
 };
 
 }  // namespace qor

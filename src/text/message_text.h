@@ -1,0 +1,197 @@
+// Message text: the window selection, preparing a text line, typing it frame by frame into the
+// current message window with Japanese line breaking, the page and click waits, auto advance, the
+// read-text colour, the choices' texts and the backlog capture.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/trace.h"
+#include "script/choices.h"
+#include "script/frame_control.h"
+#include "text/anti_font.h"
+
+namespace qor {
+
+// The fields of a message window that the text display reads and writes; the scene's window
+// record carries them. Coordinates of the text are relative to the window position.
+struct TextWindow {
+    int shown = 2;  // 0 hidden (by the player, or waiting for the next text), 1 shown, 2 off
+    int x = 0, y = 0;
+    int originX = 0, originY = 0;
+    int penX = 0, penY = 0;
+    int8_t column = 0, row = 0;
+    int8_t charGap = 0, lineGap = 0, charsPerRow = 1, rows = 1;
+};
+
+// What the text display needs from the script, the scene and the sound layer; the engine wiring
+// implements it over the real subsystems, tests over fakes.
+class ITextHost {
+  public:
+    virtual ~ITextHost() = default;
+
+    // Script
+    // A string variable: the running context's variables first, then the script's.
+    virtual std::optional<std::string> StringVariable(std::string_view name) = 0;
+    // An integer variable, from the context's variables first when contextFirst, else only the
+    // script's.
+    virtual std::optional<int32_t> IntVariable(std::string_view name, bool contextFirst) = 0;
+    virtual bool NextLineEmpty() = 0;
+    // Whether the current line had been read before this showing; then records it as read.
+    virtual bool CurrentLineRead() = 0;
+    virtual void MarkCurrentLineRead() = 0;
+    virtual int PlayMode() = 0;
+    virtual void SetSaveLoadEnabled(bool enabled) = 0;
+    // Entry 0 of the operation queue (the current statement kind); 0 removes it.
+    virtual void SetCurrentOperation(int kind) = 0;
+    // Player settings: skip only read text; the auto-advance waits.
+    virtual bool SkipReadOnly() = 0;
+    virtual void StopSkipToChoice() = 0;  // the menu command that switches mode 8 off
+    struct AutoWaits {
+        int perCharMs = 0, clickWaitS = 0, minWaitS = 0;
+    };
+    virtual AutoWaits AutoAdvanceWaits() = 0;
+
+    // Scene
+    virtual int WindowCount() = 0;
+    virtual TextWindow* Window(int index) = 0;  // null when there is no such window
+    // Shows the window (state 1) and draws it without text.
+    virtual void DrawWindow(int index) = 0;
+    // Clears the window's text area to its look without text.
+    virtual void ClearWindowText(int index) = 0;
+    virtual void PlaceClickIcon(int index, int x, int y) = 0;
+    virtual void PlacePageIcon(int index, int x, int y) = 0;
+    virtual void RedrawWholeScreen() = 0;
+    virtual bool ChoiceShown() = 0;
+    // Puts back the picture under a rectangle of the front screen.
+    virtual void RestoreArea(int x, int y, int width, int height) = 0;
+    // Draws the current window's cell image under the highlighted choice.
+    virtual void DrawChoiceCell(int x, int y, int width, int height) = 0;
+    virtual PixelTarget FrontScreen() = 0;
+    // Presents a changed rectangle of the front screen.
+    virtual void ShowRect(int x, int y, int width, int height) = 0;
+
+    // Sound: plays a voice on the voice channel.
+    virtual void PlayVoice(std::string_view fileName) = 0;
+
+    // A message box with the caption "デバッグ"; Shift-JIS.
+    virtual void DebugMessage(std::string_view textSjis) = 0;
+};
+
+// The read-text colour: red 0xA0, green 0xE2, blue 0xD0.
+inline constexpr COLORREF kReadTextColour = 13689504;
+inline constexpr COLORREF kChoiceColour = 0xC0C0C0;
+inline constexpr size_t kTextBufferBytes = 65536;
+inline constexpr int kStatementPageTurn = 1;
+inline constexpr uint32_t kWaitTyping = 128;
+inline constexpr int kAdvanceOff = 0, kAdvanceNormal = 1, kAdvanceFinishPage = 2,
+                     kAdvanceSkipCtrl = 4, kAdvanceSkipToChoice = 8;
+
+struct BacklogEntry {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // place on the backlog page
+    int32_t playMode = 0;
+    std::string voice;  // the voice file last started for this text, at most 31 bytes
+    std::string text;   // the prepared text
+};
+
+// The text settings and the display state the other subsystems read.
+struct TextState {
+    int currentWindow = -1;
+    int glyphWidth = 0;  // the width of a full-width glyph: the renderer's cell width
+    int fontSize = 0;    // the height of a row
+    COLORREF textColour = 0xFFFFFF;
+    uint32_t shadowWord = 0;  // top byte: the shadow offset in pixels; low three: its colour
+    bool antiAlias = true;
+    int speedLevel = 2;  // 0..4; 4 types a page per click
+    bool readColouring = true;
+    std::string faceName;  // Shift-JIS, as chosen in the font menu
+
+    std::string nameLabel;
+    int bracketDepth = 0;
+    std::string currentText;  // the text shown on the current page, at most 65,535 bytes
+    std::string prepared;     // the prepared text of the statement being typed
+    size_t readPos = 0, pageMark = 0;
+    int pageChars = 0;
+    uint32_t autoDeadline = 0;
+    bool continueFlag = false;
+
+    std::vector<BacklogEntry> backlog;
+    uint32_t backlogCounter = 0;  // the running number the entries are keyed by
+};
+
+class CMessageText : public IChoiceWindow {
+  public:
+    CMessageText(ITextHost& host, FrameControl& frame, platform::IClock& clock,
+                 platform::Trace& trace, CAntiFont& font, ScreenFont& screen);
+
+    TextState& State() { return m_state; }
+    const TextState& State() const { return m_state; }
+
+    // A line beginning with ">".
+    void SelectWindow(std::string_view line);
+    // A text statement: prepares the text and starts typing it.
+    void TextStatement(std::string_view line);
+    // An empty line.
+    void EmptyStatement();
+    // Called once per frame while a text is typed.
+    void TypeText();
+    // The page turn of statement kinds 1 and 2.
+    void PageTurn();
+    // Auto advance at a click wait: true when the page should advance now (a new deadline is
+    // then set). `voicePlaying` and `advanceAtVoiceEnd` come from the sound layer and settings.
+    bool AutoAdvanceDue(bool voicePlaying, bool advanceAtVoiceEnd);
+
+    // The command "fnt".
+    void Fnt(int size, COLORREF colour, int shadowOffset, COLORREF shadowColour);
+    // The command "clrbacklog".
+    void ClearBacklog();
+    void CaptureBacklog(std::string_view text);
+
+    // Draws one character or "@" tag at the window's pen, with shadow and colour.
+    void DrawGlyph(int window, std::string_view ch);
+    void DrawNameLabel(int window, std::string_view name);
+    // Draws the current page again: the window without text, then the page's text at once.
+    void RedrawPage();
+
+    // IChoiceWindow
+    bool CurrentWindow(ChoiceMetrics& metrics) override;
+    void ShowIfHidden() override;
+    void DrawChoices(const ChoiceTable& table) override;
+
+  private:
+    enum class Step { Next, Stop };
+    Step HandleChar(bool replay);
+    void BreakLine(TextWindow& w);
+    void ApplyLineBreaking(TextWindow& w);
+    void AppendShown(bool withNewline);
+    bool AppendBounded(std::string& to, std::string_view what);
+    void EndStatement();
+    void SetDeadline();
+    void DrawText(int x, int y, std::string_view ch, COLORREF colour);
+    void AddChanged(int x, int y, int w, int h);
+    void FlushChanged();
+    TextWindow* Current();
+
+    ITextHost& m_host;
+    FrameControl& m_frame;
+    platform::IClock& m_clock;
+    platform::Trace& m_trace;
+    CAntiFont& m_font;
+    ScreenFont& m_screen;
+    TextState m_state;
+
+    int m_typingWindow = -1;
+    bool m_lineWasRead = false;
+    bool m_finished = true;
+    uint32_t m_lastCharTime = 0;
+    bool m_hasLastChar = false;
+    int m_highlighted = -1;
+    bool m_changed = false;
+    int m_changeX0 = 0, m_changeY0 = 0, m_changeX1 = 0, m_changeY1 = 0;
+};
+
+}  // namespace qor
