@@ -25,7 +25,7 @@ struct Setup {
     CAntiFont font{*ras, boxes};
     ScreenFont screen;
     std::vector<uint32_t> px = std::vector<uint32_t>(800 * 600, 0);
-    PixelTarget target{reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200};
+    CBuffer target = CBuffer::View(reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200, nullptr);
     Setup() {
         font.Init();
         CreateScreenFont(screen, font, Sjis("ＭＳ ゴシック"), 24);

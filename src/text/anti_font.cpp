@@ -179,12 +179,14 @@ void CAntiFont::Reduce(std::vector<uint8_t>& mask) const {
 }
 
 void CAntiFont::Blend(const uint8_t* mask, int x, int y, COLORREF colour,
-                      PixelTarget pixels) const {
+                      const CBuffer& pixels) const {
     const int rw = RowWidth();
-    if (x < 0 || y < 0 || x + rw >= pixels.width || y + m_cellHeight >= pixels.height) return;
+    if (pixels.Empty() || x < 0 || y < 0 || x + rw >= pixels.Width() ||
+        y + m_cellHeight >= pixels.Height())
+        return;
     const int s[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
     for (int r = 0; r < m_cellHeight; ++r) {
-        uint8_t* d = pixels.pixels + ptrdiff_t(y + r) * pixels.pitch + ptrdiff_t(x) * 4;
+        uint8_t* d = pixels.Row(y + r) + ptrdiff_t(x) * 4;
         const uint8_t* m = mask + size_t(r) * rw;
         for (int c = 0; c < rw; ++c, d += 4) {
             const int a = m[c];
@@ -195,7 +197,7 @@ void CAntiFont::Blend(const uint8_t* mask, int x, int y, COLORREF colour,
 }
 
 void CAntiFont::DrawString(int x, int y, std::string_view text, COLORREF colour,
-                           PixelTarget pixels) {
+                           const CBuffer& pixels) {
     size_t i = 0;
     while (i < text.size()) {
         const std::string_view rest = text.substr(i);
@@ -209,8 +211,8 @@ void CAntiFont::DrawString(int x, int y, std::string_view text, COLORREF colour,
     }
 }
 
-void CAntiFont::DrawScreenGlyph(const ScreenFont& screen, PixelTarget pixels, std::string_view text,
-                                int x, int y) {
+void CAntiFont::DrawScreenGlyph(const ScreenFont& screen, const CBuffer& pixels,
+                                std::string_view text, int x, int y) {
     if (text.size() < 2) return;
     const uint32_t code =
         static_cast<unsigned char>(text[0]) * 256u + static_cast<unsigned char>(text[1]);
@@ -218,9 +220,9 @@ void CAntiFont::DrawScreenGlyph(const ScreenFont& screen, PixelTarget pixels, st
     if (g.size) Blend(g.bits, x, y, screen.textColour, pixels);
 }
 
-void CAntiFont::DrawPlain(const ScreenFont& screen, PixelTarget pixels, std::string_view text,
+void CAntiFont::DrawPlain(const ScreenFont& screen, const CBuffer& pixels, std::string_view text,
                           int x, int y) {
-    if (!screen.made || screen.face < 0 || text.empty()) return;
+    if (!screen.made || screen.face < 0 || text.empty() || pixels.Empty()) return;
     const int h = screen.font.height;
     if (h <= 0) return;
     // A scratch cell with a margin catches ink that leans out of the cell.
@@ -240,11 +242,11 @@ void CAntiFont::DrawPlain(const ScreenFont& screen, PixelTarget pixels, std::str
         m_rasteriser.Draw(screen.face, rest.substr(0, len), h, margin, margin, 255, view);
         for (int r = 0; r < sh; ++r) {
             const int ty = y + r - margin;
-            if (ty < 0 || ty >= pixels.height) continue;
+            if (ty < 0 || ty >= pixels.Height()) continue;
             for (int c = 0; c < sw; ++c) {
                 const int tx = x + c - margin;
-                if (tx < 0 || tx >= pixels.width || scratch[size_t(r) * sw + c] < 128) continue;
-                uint8_t* d = pixels.pixels + ptrdiff_t(ty) * pixels.pitch + ptrdiff_t(tx) * 4;
+                if (tx < 0 || tx >= pixels.Width() || scratch[size_t(r) * sw + c] < 128) continue;
+                uint8_t* d = pixels.Row(ty) + ptrdiff_t(tx) * 4;
                 d[0] = uint8_t(s[0]);
                 d[1] = uint8_t(s[1]);
                 d[2] = uint8_t(s[2]);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/buffer.h"
 #include "platform/glyph_rasteriser.h"
 #include "platform/message_box.h"
 #include "text/heart_pictures.h"
@@ -26,13 +27,6 @@ constexpr uint8_t GreenOf(COLORREF c) {
 constexpr uint8_t BlueOf(COLORREF c) {
     return uint8_t(c >> 16);
 }
-
-// A picture of 4-byte pixels (B, G, R, X) that text is drawn into.
-struct PixelTarget {
-    uint8_t* pixels = nullptr;
-    int width = 0, height = 0;
-    int pitch = 0;  // bytes
-};
 
 // A font description in the shape the engine stores and compares.
 struct LogFont {
@@ -71,13 +65,13 @@ class CAntiFont {
     // The mask of one character; `text` holds its bytes. Valid until the next miss.
     GlyphMask GetGlyph(uint32_t code, std::string_view text);
     // Draws a run of characters from (x, y); glyphs that would cross an edge are dropped whole.
-    void DrawString(int x, int y, std::string_view text, COLORREF colour, PixelTarget pixels);
+    void DrawString(int x, int y, std::string_view text, COLORREF colour, const CBuffer& pixels);
     // One two-byte character or tag in the screen's text colour; the caller moves its pen.
-    void DrawScreenGlyph(const ScreenFont& screen, PixelTarget pixels, std::string_view text, int x,
-                         int y);
+    void DrawScreenGlyph(const ScreenFont& screen, const CBuffer& pixels, std::string_view text,
+                         int x, int y);
     // Plain text: the screen font at its own height, full ink where the glyph covers half a
     // pixel or more, clipped at the picture's edges.
-    void DrawPlain(const ScreenFont& screen, PixelTarget pixels, std::string_view text, int x,
+    void DrawPlain(const ScreenFont& screen, const CBuffer& pixels, std::string_view text, int x,
                    int y);
 
     int CellWidth() const { return m_cellWidth; }
@@ -99,7 +93,7 @@ class CAntiFont {
     void Rasterise(std::string_view text, std::vector<uint8_t>& mask);
     void DrawHeart(const HeartPicture& pic, int dx, int dy, bool half);
     void Reduce(std::vector<uint8_t>& mask) const;
-    void Blend(const uint8_t* mask, int x, int y, COLORREF colour, PixelTarget pixels) const;
+    void Blend(const uint8_t* mask, int x, int y, COLORREF colour, const CBuffer& pixels) const;
     int FontIndex(const std::string& faceLower, int height);
 
     platform::IGlyphRasteriser& m_rasteriser;

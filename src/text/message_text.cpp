@@ -553,7 +553,7 @@ void CMessageText::PageTurn() {
 }
 
 void CMessageText::DrawText(int x, int y, std::string_view ch, COLORREF colour) {
-    PixelTarget front = m_host.FrontScreen();
+    const CBuffer& front = m_host.FrontScreen();
     const COLORREF keep = m_screen.textColour;
     m_screen.textColour = colour;
     if (m_state.antiAlias)
@@ -625,20 +625,11 @@ void CMessageText::RedrawPage() {
     FlushChanged();
 }
 
-void CMessageText::AddChanged(int x, int y, int w, int h) {
-    if (!m_changed) {
-        m_changeX0 = x, m_changeY0 = y, m_changeX1 = x + w, m_changeY1 = y + h;
-        m_changed = true;
-        return;
-    }
-    m_changeX0 = std::min(m_changeX0, x), m_changeY0 = std::min(m_changeY0, y);
-    m_changeX1 = std::max(m_changeX1, x + w), m_changeY1 = std::max(m_changeY1, y + h);
-}
-
 void CMessageText::FlushChanged() {
-    if (!m_changed) return;
-    m_host.ShowRect(m_changeX0, m_changeY0, m_changeX1 - m_changeX0, m_changeY1 - m_changeY0);
-    m_changed = false;
+    if (!m_changed.Valid()) return;
+    const DrawRectBox r = m_changed.Source();
+    m_changed.Reset();
+    m_host.ShowRect(r.left, r.top, r.Width(), r.Height());
 }
 
 bool CMessageText::CurrentWindow(ChoiceMetrics& m) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/draw_rect.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "script/choices.h"
@@ -71,8 +72,8 @@ class ITextHost {
     virtual void RestoreArea(int x, int y, int width, int height) = 0;
     // Draws the current window's cell image under the highlighted choice.
     virtual void DrawChoiceCell(int x, int y, int width, int height) = 0;
-    virtual PixelTarget FrontScreen() = 0;
-    // Presents a changed rectangle of the front screen.
+    virtual const CBuffer& FrontScreen() = 0;
+    // Presents a changed rectangle of the front screen (the wiring uses a CUBitBlt).
     virtual void ShowRect(int x, int y, int width, int height) = 0;
 
     // Sound: plays a voice on the voice channel.
@@ -172,7 +173,7 @@ class CMessageText : public IChoiceWindow {
     void EndStatement();
     void SetDeadline();
     void DrawText(int x, int y, std::string_view ch, COLORREF colour);
-    void AddChanged(int x, int y, int w, int h);
+    void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
     void FlushChanged();
     TextWindow* Current();
 
@@ -190,8 +191,7 @@ class CMessageText : public IChoiceWindow {
     uint32_t m_lastCharTime = 0;
     bool m_hasLastChar = false;
     int m_highlighted = -1;
-    bool m_changed = false;
-    int m_changeX0 = 0, m_changeY0 = 0, m_changeX1 = 0, m_changeY1 = 0;
+    CDrawRect m_changed;  // what this pass drew, shown as one rectangle
 };
 
 }  // namespace qor

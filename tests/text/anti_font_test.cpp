@@ -16,7 +16,8 @@ using testing::RecordingBoxes;
 
 struct Picture {
     std::vector<uint32_t> px = std::vector<uint32_t>(800 * 600, 0);
-    PixelTarget target() { return {reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200}; }
+    CBuffer view = CBuffer::View(reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200, nullptr);
+    const CBuffer& target() { return view; }
     uint32_t at(int x, int y) const { return px[y * 800 + x]; }
 };
 

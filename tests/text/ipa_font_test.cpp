@@ -44,7 +44,7 @@ TEST_F(IpaFontTest, CellIsAtLeastOneWiderThanTallAndInkLandsInsideItWithGreyEdge
     EXPECT_LE(font.CellWidth(), 30);
 
     std::vector<uint32_t> px(800 * 600, 0);
-    PixelTarget t{reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200};
+    CBuffer t = CBuffer::View(reinterpret_cast<uint8_t*>(px.data()), 800, 600, 3200, nullptr);
     const std::string text = Sjis("あ漢") + "A";
     font.DrawString(100, 200, text, 0xFFFFFF, t);
     int minX = 800, maxX = 0, minY = 600, maxY = 0, grey = 0, full = 0;

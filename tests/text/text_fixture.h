@@ -79,9 +79,9 @@ class FakeTextHost final : public ITextHost {
     void DrawChoiceCell(int x, int y, int, int) override {
         events.push_back("cell " + std::to_string(x) + "," + std::to_string(y));
     }
-    PixelTarget FrontScreen() override {
-        return {reinterpret_cast<uint8_t*>(front.data()), 800, 600, 3200};
-    }
+    CBuffer frontView =
+        CBuffer::View(reinterpret_cast<uint8_t*>(front.data()), 800, 600, 3200, nullptr);
+    const CBuffer& FrontScreen() override { return frontView; }
     void ShowRect(int x, int y, int w, int h) override { shown.push_back({x, y, w, h}); }
     void PlayVoice(std::string_view f) override { voices.emplace_back(f); }
     void DebugMessage(std::string_view t) override { messages.emplace_back(t); }
