@@ -188,22 +188,24 @@ TEST(ScrollFilter, TilingCoversTheScreenOnceAtEveryOffset) {
             for (int Y : {-600, -1, 0, 7, H - 600, H - 1, H}) {
                 std::array<TileRect, 4> t;
                 const int n = FilterTiles(X, Y, W, H, t);
-                std::vector<int> hits(800 * 600, 0);
                 for (int k = 0; k < n; ++k) {
                     ASSERT_GE(t[k].sx, 0);
                     ASSERT_LE(t[k].sx + t[k].w, W);
                     ASSERT_GE(t[k].sy, 0);
                     ASSERT_LE(t[k].sy + t[k].h, H);
-                    for (int r = t[k].y; r < t[k].y + t[k].h; r += 37)
-                        for (int c = t[k].x; c < t[k].x + t[k].w; c += 13) {
-                            ++hits[r * 800 + c];
-                            const int px = t[k].sx + (c - t[k].x), py = t[k].sy + (r - t[k].y);
-                            ASSERT_EQ(px, (((X + c) % W) + W) % W) << W << " " << X << " " << c;
-                            ASSERT_EQ(py, (((Y + r) % H) + H) % H) << H << " " << Y << " " << r;
-                        }
                 }
-                for (int r = 0; r < 600; r += 37)
-                    for (int c = 0; c < 800; c += 13) ASSERT_EQ(hits[r * 800 + c], 1);
+                for (int r = 0; r < 600; r += 7)
+                    for (int c = 0; c < 800; c += 9) {
+                        int hits = 0;
+                        for (int k = 0; k < n; ++k) {
+                            const TileRect& e = t[k];
+                            if (c < e.x || c >= e.x + e.w || r < e.y || r >= e.y + e.h) continue;
+                            ++hits;
+                            ASSERT_EQ(e.sx + (c - e.x), (((X + c) % W) + W) % W) << W << " " << X;
+                            ASSERT_EQ(e.sy + (r - e.y), (((Y + r) % H) + H) % H) << H << " " << Y;
+                        }
+                        ASSERT_EQ(hits, 1) << X << "," << Y << " at " << c << "," << r;
+                    }
             }
         }
     }
