@@ -1,0 +1,59 @@
+// The particle layer: the weather and the scroll filter drawn over a screen, with their pictures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "graphics/buffer.h"
+#include "graphics/weather.h"
+
+namespace qor {
+
+// Draws particle picture `record` (kind x 2 + size) into `out` as 32-bit pixels with alpha: soft
+// snow flakes, slanted rain streaks, and petals turning through their frames.
+bool DrawParticlePicture(int record, CBuffer& out, const int* vectorFlag);
+
+class ParticleLayer {
+public:
+    // effectsOff points at the player's setting (1 = effects off); it may be null (effects on).
+    ParticleLayer(const int* effectsOff, const int* vectorFlag)
+        : m_effectsOff(effectsOff), m_vectorFlag(vectorFlag) {}
+
+    // Once at start: makes the six particle pictures. False when a picture could not be made;
+    // the pictures after it are not made, and weather of their kinds draws nothing.
+    bool CreateWeather();
+    // Takes a picture for a record (tests, or pictures that come from elsewhere).
+    void SetPicture(int record, CBuffer picture);
+
+    // Reads and decodes the filter picture name + ".abm" into the buffer; false when there is none
+    // or it cannot be decoded (the filter is then off).
+    using FilterLoader = std::function<bool(std::string_view name, CBuffer& out)>;
+
+    // "fall"(n) and "filter"(n, name, sx, sy).
+    void Fall(int n) { weather.Fall(n); }
+    void Filter(int n, std::string_view name, int sx, int sy, const FilterLoader& load);
+    // Starts the filter with its picture; an empty picture leaves the filter off.
+    void StartScrollFilter(std::string_view name, CBuffer picture);
+    // Back to the title.
+    void Reset();
+
+    // Draws the weather, then the filter, onto an 800x600 target; with `advance` the particles
+    // move and the fades advance. The filter scrolls on every draw.
+    void Draw(const CBuffer& target, bool advance);
+    bool Active() const { return weather.state != kWeatherOff || filter.state != kWeatherOff; }
+
+    Weather weather;
+    ScrollFilter filter;
+
+private:
+    bool EffectsOff() const { return m_effectsOff && *m_effectsOff; }
+
+    const int* m_effectsOff;
+    const int* m_vectorFlag;
+    std::array<CBuffer, 6> m_pictures;  // m_pcPix and m_pcPixBig per kind
+    CBuffer m_pcPixFr;
+};
+
+}  // namespace qor

@@ -1,0 +1,417 @@
+// Transitions and fades: the fixed kinds as the engine computes them, and our own timed kinds.
+#include "graphics/screen_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/blit.h"
+#include "graphics/effect_tables.h"
+#include "graphics/transition_timing.h"
+#include "graphics/virtual_screen.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int W = 800, H = 600;
+const BlitRect kWhole{0, 0, W, H, 0, 0};
+
+// Scales src about the screen centre by kx, ky (1 = unchanged): above 1 a centred part of src
+// fills dst, below 1 the whole of src lands in a centred rectangle of dst.
+void ZoomAbout(const CBuffer& dst, const CBuffer& src, double kx, double ky) {
+    int sx = 0, sy = 0, sw = W, sh = H, x = 0, y = 0, w = W, h = H;
+    if (kx >= 1) {
+        sw = std::max(1, static_cast<int>(W / kx + 0.5));
+        sx = (W - sw) / 2;
+    } else {
+        w = static_cast<int>(W * kx + 0.5);
+        x = (W - w) / 2;
+    }
+    if (ky >= 1) {
+        sh = std::max(1, static_cast<int>(H / ky + 0.5));
+        sy = (H - sh) / 2;
+    } else {
+        h = static_cast<int>(H * ky + 0.5);
+        y = (H - h) / 2;
+    }
+    if (w > 0 && h > 0) ScaledDraw(dst, x, y, w, h, src, sx, sy, sw, sh, false);
+}
+
+// src turned by `angle` (radians) and scaled by `scale` about the centre, drawn over dst where it
+// lands; the rest of dst stays.
+void Rotate(const CBuffer& dst, const CBuffer& src, double angle, double scale) {
+    if (scale <= 0.001) return;
+    // Inverse mapping in 16.16 fixed point: each destination pixel looks up its source pixel.
+    const double c = std::cos(angle) / scale, s = std::sin(angle) / scale;
+    const int64_t ic = std::llround(c * 65536), is = std::llround(s * 65536);
+    for (int y = 0; y < H; ++y) {
+        const int64_t dy = y - H / 2;
+        int64_t u = (-W / 2) * ic + dy * is + (W / 2) * 65536LL;
+        int64_t v = -(-W / 2) * is + dy * ic + (H / 2) * 65536LL;
+        uint32_t* out = dst.Pixel(0, y);
+        for (int x = 0; x < W; ++x, u += ic, v -= is) {
+            const int64_t sx = u >> 16, sy = v >> 16;
+            if (sx >= 0 && sx < W && sy >= 0 && sy < H) out[x] = *src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
+        }
+    }
+}
+
+// Blocks of the mosaic: each block shows its top-left source pixel.
+void Mosaic(const CBuffer& dst, const CBuffer& src, int block) {
+    for (int y0 = 0; y0 < H; y0 += block)
+        for (int x0 = 0; x0 < W; x0 += block) {
+            const uint32_t px = *src.Pixel(x0, y0);
+            for (int y = y0; y < std::min(H, y0 + block); ++y)
+                std::fill_n(dst.Pixel(x0, y), std::min(W, x0 + block) - x0, px);
+        }
+}
+
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+}  // namespace
+
+void MaskBlend(const CBuffer& front, const CBuffer& oldPic, const CBuffer& newPic,
+               const uint8_t* mask, int q) {
+    int weight[256];
+    for (int m = 0; m < 256; ++m) weight[m] = MaskWeight(m, q);
+    for (int y = 0; y < H; ++y) {
+        uint8_t* d = front.Row(y);
+        const uint8_t* o = oldPic.Row(y);
+        const uint8_t* n = newPic.Row(y);
+        const uint8_t* m = mask + y * W;
+        for (int x = 0; x < W; ++x, d += 4, o += 4, n += 4) {
+            const int w = weight[m[x]];
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(n[c] + (((o[c] - n[c]) * w) >> 7));
+        }
+    }
+}
+
+void Tint(const CBuffer& dst, const CBuffer& src, int amount) {
+    const int w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+    for (int y = 0; y < h; ++y) {
+        uint8_t* d = dst.Row(y);
+        const uint8_t* s = src.Row(y);
+        for (int i = 0; i < w * 4; ++i) {
+            if ((i & 3) == 3) {
+                d[i] = s[i];
+                continue;
+            }
+            d[i] = static_cast<uint8_t>(std::clamp(s[i] - amount, 0, 255));
+        }
+    }
+}
+
+void CopyLines(const CBuffer& dst, const CBuffer& src, const std::vector<int>& lines, bool rows) {
+    if (rows) {
+        for (int r : lines) std::memcpy(dst.Row(r), src.Row(r), W * 4u);
+        return;
+    }
+    for (int y = 0; y < H; ++y) {
+        uint32_t* d = dst.Pixel(0, y);
+        const uint32_t* s = src.Pixel(0, y);
+        for (int c : lines) d[c] = s[c];
+    }
+}
+
+ScreenEffects::ScreenEffects(VirtualScreens& screens, ParticleLayer& particles, EffectHost host)
+    : mask(static_cast<size_t>(W) * H), m_screens(screens), m_particles(particles),
+      m_host(std::move(host)) {}
+
+const CBuffer& ScreenEffects::Scratch() {
+    if (m_scratch.Empty()) m_scratch.Create(W, H, m_screens.VectorFlag());
+    return m_scratch;
+}
+
+void ScreenEffects::Ud(int kind, int p1, std::string_view maskName, int p2) {
+    const UdFamily family = FamilyOf(kind);
+    if (family == UdFamily::Cut || family == UdFamily::CutPlain) {
+        m_host.compose(family == UdFamily::Cut && m_host.windowShown && m_host.windowShown());
+        Copy(m_screens.base, m_screens.scene, kWhole);
+        Copy(m_screens.front, m_screens.scene, kWhole);
+        if (m_host.showWholeScreen) m_host.showWholeScreen();
+        return;
+    }
+    // The picture now shown becomes the starting picture; the scene screen gets the new one.
+    Copy(m_screens.base, m_screens.overlay, kWhole);
+    Copy(m_screens.front, m_screens.overlay, kWhole);
+    int param = EffectDuration(p1);
+    if (family == UdFamily::Mask) {
+        if (m_host.loadMask) {
+            std::string name(maskName);
+            name += ".msk";
+            std::vector<uint8_t> plane;
+            if (m_host.loadMask(name, plane) && plane.size() == mask.size()) mask = std::move(plane);
+        }
+        param = EffectDuration(p2);
+    } else if (family == UdFamily::Blinds || family == UdFamily::Wipe) {
+        param = StripSize(p1);
+    }
+    m_host.compose(false);
+    Operation op;
+    op.kind = kOpTransition;
+    op.params = {kind, W, H, param, static_cast<int>(m_host.now()), 0, 0, 0, 0, 0};
+    m_host.startOperation(op);
+}
+
+void ScreenEffects::Fade(int code, int t) {
+    // A fade in shows the picture that was built while the screen was dark.
+    if (code == kOpFadeInBlack || code == kOpFadeInWhite) m_host.compose(false);
+    Operation op;
+    op.kind = code;
+    op.params = {0, W, H, EffectDuration(t), static_cast<int>(m_host.now()), 0, 0, 0, 0, 0};
+    m_host.startOperation(op);
+}
+
+void ScreenEffects::CommonEnd(bool advanceParticles) {
+    Copy(m_screens.base, m_screens.scene, kWhole);
+    Copy(m_screens.front, m_screens.scene, kWhole);
+    m_particles.Draw(m_screens.front, advanceParticles);
+    blindStep = 0;
+    wipeStep = kWipeFirstStep;
+    m_host.endOperation();
+}
+
+void ScreenEffects::KeepLastPicture() {
+    Copy(m_screens.base, m_screens.front, kWhole);
+    m_particles.Draw(m_screens.front, true);
+    if (m_host.setScenePending) m_host.setScenePending();
+    blindStep = 0;
+    wipeStep = kWipeFirstStep;
+    m_host.endOperation();
+}
+
+bool ScreenEffects::Step(const Operation& op) {
+    const bool fast = m_host.fastForward && m_host.fastForward();
+    const uint32_t elapsed = m_host.now() - static_cast<uint32_t>(op.params[4]);
+    const uint32_t duration = static_cast<uint32_t>(op.params[3]);
+    const CBuffer& front = m_screens.front;
+    const CBuffer& scene = m_screens.scene;
+
+    if (op.kind != kOpTransition) {
+        const uint32_t p = fast ? 256 : Progress(elapsed, duration, 256);
+        const bool white = op.kind == kOpFadeOutWhite || op.kind == kOpFadeInWhite;
+        const bool out = op.kind == kOpFadeOutBlack || op.kind == kOpFadeOutWhite;
+        if (p < 256) {
+            const int amount = out ? static_cast<int>(p) : 256 - static_cast<int>(p);
+            Tint(front, scene, white ? -amount : amount);
+            m_particles.Draw(front, true);
+            return true;
+        }
+        if (out) {
+            Fill(scene, 0, 0, W, H, white ? 0xFFFFFF : 0);
+            Copy(m_screens.base, scene, kWhole);
+            Copy(front, scene, kWhole);
+            m_particles.Draw(front, false);
+            if (m_host.setFaded) m_host.setFaded(white ? 2 : 1);
+            m_host.endOperation();
+        } else {
+            CommonEnd(false);
+        }
+        return true;
+    }
+
+    const int kind = op.params[0];
+    const UdFamily family = FamilyOf(kind);
+    switch (family) {
+        case UdFamily::CrossFade: {
+            const uint32_t p = Progress(elapsed, duration, 256);
+            if (fast || p >= 256) break;
+            crossFade = static_cast<int>(p);
+            Copy(front, m_screens.base, kWhole);
+            OpacityBlend(front, scene, kWhole, static_cast<int>(static_cast<float>(p) * (1.0f / 256) * 256));
+            m_particles.Draw(front, true);
+            return true;
+        }
+        case UdFamily::Mask: {
+            const uint32_t q = Progress(elapsed, duration, 512);
+            if (fast || q >= 512) break;
+            MaskBlend(front, m_screens.base, scene, mask.data(), static_cast<int>(q));
+            m_particles.Draw(front, true);
+            return true;
+        }
+        case UdFamily::Blinds: {
+            if (fast) break;
+            const int side = kind - 10, n = duration;
+            CopyLines(front, m_screens.overlay, BlindLines(side, n, blindStep), side >= 2);
+            if (++blindStep < n) return true;
+            break;
+        }
+        case UdFamily::Wipe: {
+            if (fast) break;
+            const int side = kind - 15, n = duration;
+            CopyLines(front, m_screens.overlay, WipeLines(side, n, wipeStep), side >= 2);
+            if (!WipeDone(side, n, ++wipeStep)) return true;
+            break;
+        }
+        case UdFamily::Timed: {
+            const uint32_t p = fast ? 256 : TimedProgress(kind, elapsed, duration);
+            if (p < 256) {
+                DrawOwnKind(kind, static_cast<int>(p));
+                m_particles.Draw(front, true);
+                return true;
+            }
+            if (KeepsLastPicture(kind)) {
+                DrawOwnKind(kind, 255);
+                KeepLastPicture();
+                return true;
+            }
+            break;
+        }
+        case UdFamily::TwoPhase: {
+            const uint32_t q = fast ? 512 : TwoPhaseProgress(elapsed, duration);
+            if (q >= 512) break;
+            DrawTwoPhase(kind, static_cast<int>(q));
+            m_particles.Draw(front, true);
+            return true;
+        }
+        default: break;
+    }
+    CommonEnd(true);
+    return true;
+}
+
+// Kinds 19 to 30, 33 and 39 at progress p (0..255): old is the base screen, new the scene screen.
+void ScreenEffects::DrawOwnKind(int kind, int p) {
+    const CBuffer& front = m_screens.front;
+    const CBuffer& oldPic = m_screens.base;
+    const CBuffer& newPic = m_screens.scene;
+    const double t = p / 256.0;
+    switch (kind) {
+        case 19:  // push in: both pictures zoom towards 2x about the centre while cross-fading
+        case 21:  // the same stretching only across
+        case 23: {  // and only down
+            const double k = 1 + t;
+            const double kx = kind == 23 ? 1 : k, ky = kind == 21 ? 1 : k;
+            ZoomAbout(front, oldPic, kx, ky);
+            ZoomAbout(Scratch(), newPic, kx, ky);
+            OpacityBlend(front, Scratch(), kWhole, p);
+            break;
+        }
+        case 20:  // the new picture grows out of the centre
+            Copy(front, oldPic, kWhole);
+            ZoomAbout(front, newPic, t, t);
+            break;
+        case 22:  // the old picture shrinks into the centre
+            Copy(front, newPic, kWhole);
+            ZoomAbout(front, oldPic, 1 - t, 1 - t);
+            break;
+        case 24: {  // dissolve through a 4x4 ordered dither
+            const int level = p * 17 / 256;  // 0..16 of the 16 cells turned
+            for (int y = 0; y < H; ++y) {
+                uint32_t* d = front.Pixel(0, y);
+                const uint32_t* o = oldPic.Pixel(0, y);
+                const uint32_t* n = newPic.Pixel(0, y);
+                for (int x = 0; x < W; ++x) d[x] = kBayer[y & 3][x & 3] < level ? n[x] : o[x];
+            }
+            break;
+        }
+        case 25: {  // the old picture splits: halves slide out left and right
+            const int off = p * (W / 2) / 256;
+            Copy(front, newPic, kWhole);
+            Copy(front, oldPic, BlitRect{0, 0, W / 2 - off, H, off, 0});
+            Copy(front, oldPic, BlitRect{W / 2 + off, 0, W / 2 - off, H, W / 2, 0});
+            break;
+        }
+        case 26: {  // halves slide out up and down
+            const int off = p * (H / 2) / 256;
+            Copy(front, newPic, kWhole);
+            Copy(front, oldPic, BlitRect{0, 0, W, H / 2 - off, 0, off});
+            Copy(front, oldPic, BlitRect{0, H / 2 + off, W, H / 2 - off, 0, H / 2});
+            break;
+        }
+        case 27: {  // the new picture pushes in from the right
+            const int off = p * W / 256;
+            Copy(front, oldPic, BlitRect{0, 0, W - off, H, off, 0});
+            Copy(front, newPic, BlitRect{W - off, 0, off, H, 0, 0});
+            break;
+        }
+        case 28: {  // and from the bottom
+            const int off = p * H / 256;
+            Copy(front, oldPic, BlitRect{0, 0, W, H - off, 0, off});
+            Copy(front, newPic, BlitRect{0, H - off, W, off, 0, 0});
+            break;
+        }
+        case 29: {  // an iris opens from the centre
+            const int64_t r = static_cast<int64_t>(p) * 500 / 256;
+            for (int y = 0; y < H; ++y) {
+                uint32_t* d = front.Pixel(0, y);
+                const uint32_t* o = oldPic.Pixel(0, y);
+                const uint32_t* n = newPic.Pixel(0, y);
+                const int64_t dy = y - H / 2;
+                for (int x = 0; x < W; ++x) {
+                    const int64_t dx = x - W / 2;
+                    d[x] = dx * dx + dy * dy < r * r ? n[x] : o[x];
+                }
+            }
+            break;
+        }
+        case 30: {  // a diagonal wipe with a soft edge, top left to bottom right
+            const int span = W + H + 64;
+            const int edge = p * span / 256 - 64;
+            for (int y = 0; y < H; ++y) {
+                uint8_t* d = front.Row(y);
+                const uint8_t* o = oldPic.Row(y);
+                const uint8_t* n = newPic.Row(y);
+                for (int x = 0; x < W; ++x) {
+                    const int a = std::clamp((edge - (x + y)) * 4 + 128, 0, 256);
+                    for (int c = 0; c < 3; ++c) {
+                        const int i = x * 4 + c;
+                        d[i] = static_cast<uint8_t>(o[i] + (((n[i] - o[i]) * a) >> 8));
+                    }
+                }
+            }
+            break;
+        }
+        case 33:  // the new picture turns in from half a turn while growing from the centre
+            Copy(front, oldPic, kWhole);
+            Rotate(front, newPic, M_PI * (1 - t), t);
+            break;
+        default: {  // 39: 20x20 blocks in a fixed scattered order
+            constexpr int kCols = W / 20, kRows = H / 20, kBlocks = kCols * kRows;
+            const int turned = p * kBlocks / 256;
+            Copy(front, oldPic, kWhole);
+            for (int b = 0; b < kBlocks; ++b) {
+                // A multiplier prime to the block count scatters the blocks over the screen.
+                const int rank = static_cast<int>((static_cast<int64_t>(b) * 677 + 13) % kBlocks);
+                if (rank >= turned) continue;
+                const int bx = (b % kCols) * 20, by = (b / kCols) * 20;
+                Copy(front, newPic, BlitRect{bx, by, 20, 20, bx, by});
+            }
+            break;
+        }
+    }
+}
+
+// Kinds 31, 32 and 34 to 38: the old picture transformed with q / 256 while q < 256, then the new
+// one with (512 - q) / 256.
+void ScreenEffects::DrawTwoPhase(int kind, int q) {
+    const CBuffer& front = m_screens.front;
+    const bool first = q < 256;
+    const CBuffer& pic = first ? m_screens.base : m_screens.scene;
+    const int f = first ? q : 512 - q;  // 0 = untouched .. 256 = fully transformed
+    const double t = f / 256.0;
+    switch (kind) {
+        case 31:  // mosaic
+            Mosaic(front, pic, 1 + f * 31 / 256);
+            break;
+        case 32:  // zoom into the centre
+            ZoomAbout(front, pic, 1 + 3 * t, 1 + 3 * t);
+            break;
+        case 34:  // squeezed across to a line
+        case 35:  // squeezed down to a line
+            Fill(front, 0, 0, W, H, 0);
+            ZoomAbout(front, pic, kind == 34 ? 1 - t : 1, kind == 35 ? 1 - t : 1);
+            break;
+        case 36:  // through black
+        case 37:  // through white
+            Tint(front, pic, kind == 36 ? std::min(f, 255) : -std::min(f, 255));
+            break;
+        default:  // 38: turned and shrunk into the centre on black
+            Fill(front, 0, 0, W, H, 0);
+            Rotate(front, pic, M_PI * t, 1 - t);
+            break;
+    }
+}
+
+}  // namespace qor

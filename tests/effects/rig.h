@@ -1,0 +1,100 @@
+// A test rig for the screen effects: the four screens, a particle layer and a host whose clock,
+// queue and composition the test drives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graphics/blit.h"
+#include "graphics/screen_effects.h"
+#include "graphics/support.h"
+#include "graphics/virtual_screen.h"
+#include "script/operation_queue.h"
+
+namespace qor::test {
+
+// The picture before the change: a diagonal gradient; after: its mirror in other colours.
+inline uint32_t OldPixel(int x, int y) {
+    return static_cast<uint32_t>((x * 255 / 799) | ((y * 255 / 599) << 8) | (40 << 16));
+}
+inline uint32_t NewPixel(int x, int y) {
+    return static_cast<uint32_t>((200 << 0) | (((799 - x) * 255 / 799) << 8) |
+                                 (((599 - y) * 255 / 599) << 16));
+}
+
+struct EffectsRig {
+    TestPlatform platform;
+    VirtualScreens screens{platform, nullptr};
+    int effectsOff = 0;
+    ParticleLayer particles{&effectsOff, nullptr};
+    OperationQueue queue;
+    uint32_t now = 1000;
+    bool skipping = false;
+    int composed = 0, ended = 0, faded = 0, scenePending = 0, shown = 0;
+    std::unique_ptr<ScreenEffects> effects;
+
+    EffectsRig() {
+        screens.Create();
+        Paint(screens.overlay, OldPixel);
+        Paint(screens.scene, OldPixel);
+        Paint(screens.base, OldPixel);
+        Paint(screens.front, OldPixel);
+        EffectHost host;
+        host.now = [this] { return now; };
+        host.fastForward = [this] { return skipping || effectsOff != 0; };
+        host.compose = [this](bool) {
+            ++composed;
+            Paint(screens.overlay, NewPixel);
+            Paint(screens.scene, NewPixel);
+        };
+        host.windowShown = [] { return false; };
+        host.startOperation = [this](const Operation& op) {
+            if (queue.Current().kind == 0)
+                queue.SetCurrent(op);
+            else
+                queue.Push(op);
+        };
+        host.endOperation = [this] {
+            ++ended;
+            queue.Pop();
+        };
+        host.showWholeScreen = [this] { ++shown; };
+        host.setScenePending = [this] { scenePending = 1; };
+        host.setFaded = [this](int f) { faded = f; };
+        effects = std::make_unique<ScreenEffects>(screens, particles, std::move(host));
+    }
+
+    template <class F>
+    static void Paint(const CBuffer& b, F f) {
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) *b.Pixel(x, y) = f(x, y);
+    }
+    bool Running() const { return queue.Current().kind != 0; }
+    // One update 33 ms after the previous one; false once no effect runs.
+    bool Update() {
+        if (!Running()) return false;
+        now += 33;
+        effects->Step(queue.Current());
+        return true;
+    }
+    int RunToEnd(int limit = 1000) {
+        int n = 0;
+        while (Running() && n < limit) {
+            Update();
+            ++n;
+        }
+        return n;
+    }
+    uint32_t Front(int x, int y) const { return *screens.front.Pixel(x, y) & 0xFFFFFF; }
+    bool FrontIs(uint32_t (*f)(int, int)) const {
+        for (int y = 0; y < 600; y += 3)
+            for (int x = 0; x < 800; x += 3)
+                if (Front(x, y) != (f(x, y) & 0xFFFFFF)) return false;
+        return true;
+    }
+};
+
+inline int Channel(uint32_t px, int c) { return (px >> (8 * c)) & 0xFF; }
+
+}  // namespace qor::test
