@@ -60,16 +60,16 @@ void WaveHorizontal(const CBuffer& src, const CBuffer& dst, int amplitude, int p
 
 void WaveVertical(const CBuffer& src, const CBuffer& dst, int amplitude, int phase) {
     constexpr int kBands = 60, kBand = 10;
+    // Band heights follow the table, 10 +- 4 rows at full amplitude; the running sum is scaled
+    // so the bands fill the 600 rows exactly.
     int top[kBands + 1];
     top[0] = 0;
-    top[kBands] = kBands * kBand;
-    for (int b = 1; b < kBands; ++b) {
-        // Each boundary moves by up to 16 rows, as far as the horizontal form shifts; neighbouring
-        // table entries differ by at most 3, so neighbouring boundaries move within 2 rows of each
-        // other and every band keeps at least 6 rows.
+    for (int b = 0; b < kBands; ++b) {
         const int t = kSineTable[(phase + b * 64 / kBands) & 63] - 32;
-        top[b] = b * kBand + t * amplitude / 64 / 2;
+        top[b + 1] = top[b] + kBand + t * amplitude / 64 / 8;
     }
+    const int total = top[kBands];
+    for (int b = 1; b <= kBands; ++b) top[b] = top[b] * (kBands * kBand) / total;
     for (int b = 0; b < kBands; ++b)
         ScaledDraw(dst, 0, top[b], dst.Width(), top[b + 1] - top[b], src, 0, b * kBand,
                    src.Width(), kBand, false);

@@ -29,7 +29,7 @@ struct RasterWave {
 
 // One horizontal-form picture at amplitude a and phase: rows shifted, uncovered pixels black.
 void WaveHorizontal(const CBuffer& src, const CBuffer& dst, int amplitude, int phase);
-// The vertical form: 60 bands of 10 source rows each, stretched or squeezed by the sine table.
+// The vertical form: 60 bands of 10 source rows each, their heights following the sine table.
 void WaveVertical(const CBuffer& src, const CBuffer& dst, int amplitude, int phase);
 
 }  // namespace qor
