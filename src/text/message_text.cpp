@@ -63,6 +63,10 @@ CMessageText::CMessageText(ITextHost& host, FrameControl& frame, platform::ICloc
       m_font(font),
       m_screen(screen) {}
 
+TextWindow* CMessageText::WindowAt(int index) {
+    return index == kBacklogWindow ? m_host.BacklogWindow() : m_host.Window(index);
+}
+
 TextWindow* CMessageText::Current() {
     return m_state.currentWindow >= 0 ? m_host.Window(m_state.currentWindow) : nullptr;
 }
@@ -357,7 +361,7 @@ void CMessageText::EndStatement() {
 
 CMessageText::Step CMessageText::HandleChar(bool replay) {
     TextState& s = m_state;
-    TextWindow* w = m_host.Window(m_typingWindow);
+    TextWindow* w = WindowAt(m_typingWindow);
     if (!w) return Step::Stop;
     const std::string& text = s.prepared;
     const int mode = m_frame.textAdvanceMode;
@@ -409,8 +413,16 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
     }
     if (c == '[') {
         const size_t close = std::min(text.find(']', i + 1), text.size());
-        DrawNameLabel(m_typingWindow, std::string_view(text).substr(i + 1, close - i - 1));
+        const std::string_view name = std::string_view(text).substr(i + 1, close - i - 1);
         s.readPos = std::min(close + 1, text.size());
+        if (m_typingWindow == kBacklogWindow) {
+            // On a backlog page every speaker's name heads the row above its text.
+            if (w->column != 0) BreakLine(*w);
+            DrawLabelAtPen(m_typingWindow, name);
+            BreakLine(*w);
+            return Step::Next;
+        }
+        DrawNameLabel(m_typingWindow, name);
         w->penX = w->originX;
         w->penY = w->originY + s.fontSize + w->lineGap;
         w->column = 0;
@@ -565,7 +577,7 @@ void CMessageText::DrawText(int x, int y, std::string_view ch, COLORREF colour) 
 }
 
 void CMessageText::DrawGlyph(int window, std::string_view ch) {
-    TextWindow* w = m_host.Window(window);
+    TextWindow* w = WindowAt(window);
     if (!w || ch.size() < 2) return;
     const TextState& s = m_state;
     const int x = w->x + w->penX, y = w->y + w->penY;
@@ -573,17 +585,28 @@ void CMessageText::DrawGlyph(int window, std::string_view ch) {
         DrawText(x + offset, y + offset, ch, s.shadowWord & 0xFFFFFF);
     }
     COLORREF colour = s.textColour;
-    if (!m_host.ChoiceShown() && s.readColouring && m_lineWasRead) colour = kReadTextColour;
+    if (m_colourOverride)
+        colour = *m_colourOverride;
+    else if (!m_host.ChoiceShown() && s.readColouring && m_lineWasRead)
+        colour = kReadTextColour;
     DrawText(x, y, ch, colour);
+    m_glyphBounds.Add(x, y, x, y, m_font.CellWidth(), s.fontSize);
 }
 
 void CMessageText::DrawNameLabel(int window, std::string_view name) {
-    TextWindow* w = m_host.Window(window);
+    TextWindow* w = WindowAt(window);
     if (!w) return;
     const int keepX = w->penX, keepY = w->penY;
     w->penX = w->originX;
     w->penY = w->originY;
-    for (size_t i = 0; i + 1 < name.size();) {
+    DrawLabelAtPen(window, name);
+    w->penX = keepX;
+    w->penY = keepY;
+}
+
+void CMessageText::DrawLabelAtPen(int window, std::string_view name) {
+    TextWindow* w = WindowAt(window);
+    for (size_t i = 0; w && i + 1 < name.size();) {
         if (IsLead(static_cast<unsigned char>(name[i]))) {
             DrawGlyph(window, name.substr(i, 2));
             w->penX += m_state.glyphWidth + w->charGap;
@@ -592,37 +615,69 @@ void CMessageText::DrawNameLabel(int window, std::string_view name) {
             ++i;
         }
     }
-    w->penX = keepX;
-    w->penY = keepY;
 }
 
 void CMessageText::RedrawPage() {
     TextState& s = m_state;
-    TextWindow* w = Current();
-    if (!w) return;
+    if (!Current()) return;
     m_host.DrawWindow(s.currentWindow);
-    // Lay out what the page shows again: the text of the earlier statements, then the part of
-    // this one typed so far, with no waits.
-    const std::string prepared = s.prepared;
-    const size_t typed = std::min(s.readPos, prepared.size());
-    const int keepWindow = m_typingWindow;
-    const int depth = s.bracketDepth;
+    // What the page shows: the text of the earlier statements, then the part of this one typed
+    // so far.
+    const size_t typed = std::min(s.readPos, s.prepared.size());
+    const size_t from = std::min(s.pageMark, typed);
+    Replay(s.currentWindow, s.currentText + s.prepared.substr(from, typed - from));
+    FlushChanged();
+}
+
+void CMessageText::Replay(int window, const std::string& text) {
+    TextState& s = m_state;
+    TextWindow* w = WindowAt(window);
+    if (!w) return;
+    // Lays the text out again from the window's text origin with no waits, voices or bookkeeping
+    // that outlives it.
+    std::string prepared = std::move(s.prepared);
+    const size_t readPos = s.readPos;
+    const int keepWindow = m_typingWindow, depth = s.bracketDepth;
     const std::string label = s.nameLabel;
-    m_typingWindow = s.currentWindow;
-    w->penX = w->originX;
-    w->penY = w->originY;
-    w->row = w->column = 0;
-    s.prepared = s.currentText +
-                 prepared.substr(std::min(s.pageMark, typed), typed - std::min(s.pageMark, typed));
+    m_typingWindow = window;
+    s.prepared = text;
     s.readPos = 0;
     while (HandleChar(true) == Step::Next) {
     }
-    s.prepared = prepared;
-    s.readPos = typed;
+    s.prepared = std::move(prepared);
+    s.readPos = readPos;
     s.bracketDepth = depth;
     s.nameLabel = label;
     m_typingWindow = keepWindow;
+}
+
+size_t CMessageText::DrawBacklogPage(size_t first, int hovered) {
+    TextState& s = m_state;
+    TextWindow* w = m_host.BacklogWindow();
+    if (!w || first >= s.backlog.size()) return s.backlog.size();
+    w->penX = w->originX;
+    w->penY = w->originY;
+    w->row = w->column = 0;
+    const bool keepRead = m_lineWasRead;
+    m_lineWasRead = false;
+    size_t i = first;
+    for (; i < s.backlog.size(); ++i) {
+        BacklogEntry& e = s.backlog[i];
+        const bool mark = int(i) == hovered && !e.voice.empty();
+        if (mark) m_colourOverride = kBacklogMarkColour;
+        m_glyphBounds.Reset();
+        Replay(kBacklogWindow, e.text);
+        m_colourOverride.reset();
+        const DrawRectBox b = m_glyphBounds.Source();
+        e.left = b.left, e.top = b.top, e.right = b.right, e.bottom = b.bottom;
+        // Each text starts a row of its own, as it did when it was typed.
+        if (w->column != 0) BreakLine(*w);
+        const std::string_view t = e.text;
+        if (t.size() >= 2 && t[t.size() - 2] == '\\' && Lower(t.back()) == 'f') break;
+    }
+    m_lineWasRead = keepRead;
     FlushChanged();
+    return std::min(i, s.backlog.size() - 1);
 }
 
 void CMessageText::FlushChanged() {

@@ -60,6 +60,8 @@ class ITextHost {
     // Scene
     virtual int WindowCount() = 0;
     virtual TextWindow* Window(int index) = 0;  // null when there is no such window
+    // The full-screen window the backlog pages are drawn into.
+    virtual TextWindow* BacklogWindow() = 0;
     // Shows the window (state 1) and draws it without text.
     virtual void DrawWindow(int index) = 0;
     // Clears the window's text area to its look without text.
@@ -86,6 +88,8 @@ class ITextHost {
 // The read-text colour: red 0xA0, green 0xE2, blue 0xD0.
 inline constexpr COLORREF kReadTextColour = 13689504;
 inline constexpr COLORREF kChoiceColour = 0xC0C0C0;
+// The voiced backlog entry under the cursor: a warm yellow, so it reads as "click to hear".
+inline constexpr COLORREF kBacklogMarkColour = 0x60E0FF;
 inline constexpr size_t kTextBufferBytes = 65536;
 inline constexpr int kStatementPageTurn = 1;
 inline constexpr uint32_t kWaitTyping = 128;
@@ -157,6 +161,10 @@ class CMessageText : public IChoiceWindow {
     void DrawNameLabel(int window, std::string_view name);
     // Draws the current page again: the window without text, then the page's text at once.
     void RedrawPage();
+    // Draws the backlog page that begins at entry `first` into the backlog window, marking the
+    // voiced entry `hovered` (-1: none), and stores every entry's place on the page. Returns the
+    // index of the entry that closes the page (the last entry when none does).
+    size_t DrawBacklogPage(size_t first, int hovered);
 
     // IChoiceWindow
     bool CurrentWindow(ChoiceMetrics& metrics) override;
@@ -176,6 +184,10 @@ class CMessageText : public IChoiceWindow {
     void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
     void FlushChanged();
     TextWindow* Current();
+    TextWindow* WindowAt(int index);
+    void DrawLabelAtPen(int window, std::string_view name);
+    void Replay(int window, const std::string& text);
+    static constexpr int kBacklogWindow = -2;
 
     ITextHost& m_host;
     FrameControl& m_frame;
@@ -191,7 +203,9 @@ class CMessageText : public IChoiceWindow {
     uint32_t m_lastCharTime = 0;
     bool m_hasLastChar = false;
     int m_highlighted = -1;
-    CDrawRect m_changed;  // what this pass drew, shown as one rectangle
+    CDrawRect m_changed;      // what this pass drew, shown as one rectangle
+    CDrawRect m_glyphBounds;  // the cells drawn since the last reset
+    std::optional<COLORREF> m_colourOverride;
 };
 
 }  // namespace qor

@@ -306,6 +306,39 @@ TEST_F(MessageText, BacklogKeepsEveryStatementAndClrbacklogEmptiesItAndReturnsTh
     EXPECT_EQ(host.windows[0].row, 0);
 }
 
+TEST_F(MessageText, BacklogPageLaysEntriesOutRowByRowAndMarksTheHoveredVoice) {
+    host.strings["cv"] = "v_";
+    Say("[太郎]あい");
+    frame.waitState = 0;
+    Say("う\\cx1");
+    frame.waitState = 0;
+    host.nextLineEmpty = true;
+    Say("え");  // closes the page
+    frame.waitState = 0;
+    host.nextLineEmpty = false;
+    Say("お");
+    TextWindow& bw = host.backlogWindow;
+    bw.shown = 1, bw.originX = 30, bw.originY = 24, bw.charsPerRow = 24, bw.rows = 20;
+    bw.lineGap = 3;  // rows 19 apart, glyphs 17
+    std::fill(host.front.begin(), host.front.end(), 0);
+
+    EXPECT_EQ(text.DrawBacklogPage(0, 1), 2u);
+    const auto& b = text.State().backlog;
+    auto box = [](const BacklogEntry& e) {
+        return std::vector<int>{e.left, e.top, e.right, e.bottom};
+    };
+    EXPECT_EQ(box(b[0]), (std::vector<int>{30, 24, 64, 59}));  // the name, then its text below
+    EXPECT_EQ(box(b[1]), (std::vector<int>{30, 62, 47, 78}));
+    EXPECT_EQ(box(b[2]), (std::vector<int>{30, 81, 47, 97}));
+    auto px = [&](int x, int y) { return host.front[y * 800 + x]; };
+    EXPECT_EQ(px(38, 51), 0xFEFEFEu);
+    const COLORREF m = kBacklogMarkColour;
+    EXPECT_EQ(px(38, 70), uint32_t((RedOf(m) * 255 >> 8) << 16 | (GreenOf(m) * 255 >> 8) << 8 |
+                                   (BlueOf(m) * 255 >> 8)));
+    EXPECT_EQ(px(38, 108), 0u);  // the next page is not drawn
+    EXPECT_EQ(text.DrawBacklogPage(3, -1), 3u);
+}
+
 TEST_F(MessageText, OverlongTextsAreCutWithAMessage) {
     host.strings["big"] = std::string(33000, '\x82');
     for (size_t i = 1; i < host.strings["big"].size(); i += 2) host.strings["big"][i] = '\xA0';

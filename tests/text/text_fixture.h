@@ -60,6 +60,8 @@ class FakeTextHost final : public ITextHost {
     TextWindow* Window(int i) override {
         return i >= 0 && i < int(windows.size()) ? &windows[i] : nullptr;
     }
+    TextWindow backlogWindow;
+    TextWindow* BacklogWindow() override { return &backlogWindow; }
     void DrawWindow(int i) override {
         windows[i].shown = 1;
         events.push_back("draw window " + std::to_string(i));
