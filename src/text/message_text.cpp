@@ -96,7 +96,7 @@ void CMessageText::SelectWindow(std::string_view line) {
     TextWindow* from = Current();
     TextWindow* to = m_host.Window(*index);
     if (!to) return;
-    if (from && from != to) to->shown = from->shown;
+    if (from && from != to) to->state = from->state;
     m_state.currentWindow = *index;
 }
 
@@ -133,7 +133,7 @@ void CMessageText::TextStatement(std::string_view line) {
             if (!w)
                 m_host.DebugMessage(
                     Sjis("名前ラベルを表示するカレントウィンドウが設定されていません。"));
-            else if (w->shown == 0)
+            else if (w->state == 0)
                 m_host.DrawWindow(s.currentWindow);
             const size_t close = std::min(line.find(']', i + 1), line.size());
             std::string name;
@@ -175,7 +175,7 @@ void CMessageText::TextStatement(std::string_view line) {
             } else if (t == 'n') {
                 put(line.substr(i, 2));
                 if (w) {
-                    w->row = int8_t(w->row + 1 >= w->rows ? 0 : w->row + 1);
+                    w->row = int8_t(w->row + 1 >= w->lines ? 0 : w->row + 1);
                     w->column = 0;
                 }
                 i += 2;
@@ -223,7 +223,7 @@ void CMessageText::TextStatement(std::string_view line) {
         m_host.DebugMessage(Sjis("テキストを表示するカレントウィンドウが設定されていません。"));
         return;
     }
-    if (w->shown == 2) w->shown = 0;
+    if (w->state == 2) w->state = 0;
     if (!s.continueFlag) {
         w->column = 0;
         w->row = 0;
@@ -326,7 +326,7 @@ void CMessageText::BreakLine(TextWindow& w) {
     w.column = 0;
     w.penY += m_state.fontSize + w.lineGap;
     w.row = int8_t(w.row + 1);
-    if (w.row >= w.rows) {
+    if (w.row >= w.lines) {
         w.penY = w.originY;
         w.row = 0;
     }
@@ -336,8 +336,8 @@ void CMessageText::ApplyLineBreaking(TextWindow& w) {
     const std::string_view text = m_state.prepared;
     const size_t next = m_state.readPos;
     const unsigned n = Code(text, next);
-    if (w.column < w.charsPerRow) {
-        if (w.charsPerRow - w.column == 1 && IsOpeningBracket(n)) BreakLine(w);
+    if (w.column < w.charsPerLine) {
+        if (w.charsPerLine - w.column == 1 && IsOpeningBracket(n)) BreakLine(w);
         return;
     }
     bool hangs = false;
@@ -376,7 +376,7 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
         }
         AppendShown(true);
         m_host.MarkCurrentLineRead();
-        if (w->column >= w->charsPerRow) {
+        if (w->column >= w->charsPerLine) {
             BreakLine(*w);
             m_host.PlaceClickIcon(m_typingWindow, w->penX, w->penY);
         } else {
@@ -515,7 +515,7 @@ void CMessageText::TypeText() {
     if (ws == kWaitLineClick || ws == kWaitPageClick || ws == kWaitBacklog) return;
     TextWindow* w = m_host.Window(m_typingWindow);
     if (!w) return;
-    if (w->shown == 0) m_host.DrawWindow(m_typingWindow);
+    if (w->state == 0) m_host.DrawWindow(m_typingWindow);
 
     TextState& s = m_state;
     const uint32_t now = m_clock.NowMs();
@@ -692,7 +692,7 @@ bool CMessageText::CurrentWindow(ChoiceMetrics& m) {
     if (!w) return false;
     m.glyphWidth = m_state.glyphWidth;
     m.pitch = w->charGap;
-    m.charsPerRow = w->charsPerRow;
+    m.charsPerRow = w->charsPerLine;
     m.glyphHeight = m_state.fontSize;
     m.lineSpacing = w->lineGap;
     m.textX = w->x + w->penX;
@@ -701,7 +701,7 @@ bool CMessageText::CurrentWindow(ChoiceMetrics& m) {
 }
 
 void CMessageText::ShowIfHidden() {
-    if (TextWindow* w = Current(); w && w->shown != 1) m_host.DrawWindow(m_state.currentWindow);
+    if (TextWindow* w = Current(); w && w->state != 1) m_host.DrawWindow(m_state.currentWindow);
 }
 
 void CMessageText::DrawChoices(const ChoiceTable& table) {

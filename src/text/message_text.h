@@ -21,12 +21,11 @@ namespace qor {
 // The fields of a message window that the text display reads and writes; the scene's window
 // record carries them. Coordinates of the text are relative to the window position.
 struct TextWindow {
-    int shown = 2;  // 0 hidden (by the player, or waiting for the next text), 1 shown, 2 off
-    int x = 0, y = 0;
-    int originX = 0, originY = 0;
-    int penX = 0, penY = 0;
+    int state = 2;  // 0 hidden (by the player, or waiting for the next text), 1 shown, 2 off
+    int16_t x = 0, y = 0;
+    int16_t originX = 0, originY = 0, penX = 0, penY = 0;
+    int8_t lineGap = 0, charGap = 0, lines = 1, charsPerLine = 1;
     int8_t column = 0, row = 0;
-    int8_t charGap = 0, lineGap = 0, charsPerRow = 1, rows = 1;
 };
 
 // What the text display needs from the script, the scene and the sound layer; the engine wiring

@@ -89,7 +89,7 @@ TEST(MessageLayout, LineBreakingHangsPunctuationAndSmallKanaAndMovesOpeningBrack
 
 TEST_F(MessageText, NameLabelPutsTheTextOnTheSecondRowAndClearsAfterTheQuote) {
     host.strings["who"] = Sjis("花子");
-    host.windows[0].shown = 0;
+    host.windows[0].state = 0;
     text.TextStatement(Sjis("[\\swho]「はい」"));
     EXPECT_EQ(host.events.front(), "draw window 0");  // a hidden window is shown first
     EXPECT_EQ(text.State().nameLabel, Sjis("花子"));
@@ -269,8 +269,8 @@ TEST_F(MessageText, FntKeepsTheShadowForOffsetZeroAndLimitsTallFonts) {
 }
 
 TEST_F(MessageText, WindowSelectionByNumberAndVariablesTakesOverTheShownState) {
-    host.windows[0].shown = 1;
-    host.windows[1].shown = 2;
+    host.windows[0].state = 1;
+    host.windows[1].state = 2;
     host.contextInts["w"] = 0;
     host.scriptInts["w"] = 1;
     host.scriptInts["far"] = 7;
@@ -283,7 +283,7 @@ TEST_F(MessageText, WindowSelectionByNumberAndVariablesTakesOverTheShownState) {
         text.SelectWindow(c.line);
         EXPECT_EQ(text.State().currentWindow, c.window) << c.line;
     }
-    EXPECT_EQ(host.windows[1].shown, 1);
+    EXPECT_EQ(host.windows[1].state, 1);
 }
 
 TEST_F(MessageText, BacklogKeepsEveryStatementAndClrbacklogEmptiesItAndReturnsThePen) {
@@ -318,7 +318,7 @@ TEST_F(MessageText, BacklogPageLaysEntriesOutRowByRowAndMarksTheHoveredVoice) {
     host.nextLineEmpty = false;
     Say("お");
     TextWindow& bw = host.backlogWindow;
-    bw.shown = 1, bw.originX = 30, bw.originY = 24, bw.charsPerRow = 24, bw.rows = 20;
+    bw.state = 1, bw.originX = 30, bw.originY = 24, bw.charsPerLine = 24, bw.lines = 20;
     bw.lineGap = 3;  // rows 19 apart, glyphs 17
     std::fill(host.front.begin(), host.front.end(), 0);
 

@@ -63,7 +63,7 @@ class FakeTextHost final : public ITextHost {
     TextWindow backlogWindow;
     TextWindow* BacklogWindow() override { return &backlogWindow; }
     void DrawWindow(int i) override {
-        windows[i].shown = 1;
+        windows[i].state = 1;
         events.push_back("draw window " + std::to_string(i));
     }
     void ClearWindowText(int i) override { events.push_back("clear " + std::to_string(i)); }
@@ -113,7 +113,7 @@ struct TextRig {
         TextWindow w;
         w.x = kWinX, w.y = kWinY, w.originX = kOriginX, w.originY = kOriginY;
         w.penX = kOriginX, w.penY = kOriginY;
-        w.charsPerRow = 5, w.rows = 3, w.charGap = 1, w.lineGap = 4;
+        w.charsPerLine = 5, w.lines = 3, w.charGap = 1, w.lineGap = 4;
         host.windows = {w, w};
         text.State().currentWindow = 0;
     }
