@@ -102,17 +102,18 @@ struct BacklogEntry {
     std::string text;   // the prepared text
 };
 
-// The text settings and the display state the other subsystems read.
+// The text settings (with the player's defaults) and the display state the other subsystems read.
 struct TextState {
     int currentWindow = -1;
     int glyphWidth = 0;  // the width of a full-width glyph: the renderer's cell width
-    int fontSize = 0;    // the height of a row
+    int fontSize = 20;   // the height of a row
     COLORREF textColour = 0xFFFFFF;
     uint32_t shadowWord = 0;  // top byte: the shadow offset in pixels; low three: its colour
     bool antiAlias = true;
-    int speedLevel = 2;  // 0..4; 4 types a page per click
+    int speedLevel = 3;  // 0..4: slow, normal, fast, a page at once, a page per click
     bool readColouring = true;
-    std::string faceName;  // Shift-JIS, as chosen in the font menu
+    // Shift-JIS, as chosen in the font menu: "ＭＳ ゴシック".
+    std::string faceName = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
 
     std::string nameLabel;
     int bracketDepth = 0;

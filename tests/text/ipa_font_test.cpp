@@ -3,6 +3,7 @@
 
 #include "platform/text_codec.h"
 #include "text/anti_font.h"
+#include "text/message_text.h"
 #include "text/box_rasteriser.h"
 
 namespace qor {
@@ -25,6 +26,7 @@ TEST_F(IpaFontTest, GameFaceNamesMapToTheMatchingIpaFacesAndOthersToAJapaneseFac
         auto face = ras->ResolveFace(Sjis(c.name), 400);
         EXPECT_EQ(ras->FamilyName(face), c.family) << c.name;
     }
+    EXPECT_EQ(TextState{}.faceName, Sjis("ＭＳ ゴシック"));  // the player's default face
     // Bold is synthesised: the IPA faces have none.
     EXPECT_EQ(ras->FamilyName(ras->ResolveFace(Sjis("ＭＳ ゴシック"), 700)),
               "IPAGothic (synthetic bold)");

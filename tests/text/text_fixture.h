@@ -109,6 +109,7 @@ struct TextRig {
     TextRig() {
         font.Init();
         text.State().faceName = "face";
+        text.State().speedLevel = 2;  // one glyph per pass, so each pass shows one glyph
         text.Fnt(16, 0xFFFFFF, 0, 0);
         TextWindow w;
         w.x = kWinX, w.y = kWinY, w.originX = kOriginX, w.originY = kOriginY;
