@@ -1,5 +1,6 @@
 // The Huffman unpacker: the code tree is read bit by bit, then the codes are decoded either by the
-// plain tree walk or through a lookup table that resolves up to kTableBits bits per step.
+// plain tree walk or through a lookup table that resolves up to kTableBits bits (one or two bytes)
+// per step.
 #include "resources/huffman.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace qor {
 namespace {
 
 constexpr size_t kSizeField = 4;
+
+int BitAt(const uint8_t* src, uint64_t pos) { return (src[pos >> 3] >> (7 - (pos & 7))) & 1; }
 
 }  // namespace
 
@@ -23,15 +26,13 @@ int CHuffman::ReadNode(const uint8_t* src, uint64_t totalBits, uint64_t& bitPos,
         ok = false;
         return 0;
     }
-    const int bit = (src[bitPos >> 3] >> (7 - (bitPos & 7))) & 1;
-    ++bitPos;
-    if (bit == 0) {
+    if (BitAt(src, bitPos++) == 0) {
         if (bitPos + 8 > totalBits) {
             ok = false;
             return 0;
         }
         int value = 0;
-        for (int k = 0; k < 8; ++k, ++bitPos) value = value << 1 | ((src[bitPos >> 3] >> (7 - (bitPos & 7))) & 1);
+        for (int k = 0; k < 8; ++k) value = value << 1 | BitAt(src, bitPos++);
         return value;
     }
     const int n = m_nextNode++;
@@ -44,35 +45,33 @@ int CHuffman::ReadNode(const uint8_t* src, uint64_t totalBits, uint64_t& bitPos,
     return n;
 }
 
-bool CHuffman::ReadTree(std::span<const uint8_t> src, int& root, uint64_t& bitPos) {
+bool CHuffman::Begin(std::span<const uint8_t> src, std::span<uint8_t> dst, Stream& s) {
+    const auto size = PackedSize(src);
+    if (!size) return false;
+    s.bits = src.subspan(kSizeField);
+    s.size = *size;
+    s.pos = 0;
     m_child0.fill(0);
     m_child1.fill(0);
     m_nextNode = kFirstNode;
-    bitPos = 0;
     bool ok = true;
-    root = ReadNode(src.data(), uint64_t(src.size()) * 8, bitPos, ok);
-    return ok;
+    s.root = ReadNode(s.bits.data(), uint64_t(s.bits.size()) * 8, s.pos, ok);
+    return ok && s.size <= dst.size();
 }
 
 int64_t CHuffman::UnpackTreeWalk(std::span<const uint8_t> src, std::span<uint8_t> dst) {
-    const auto size = PackedSize(src);
-    if (!size) return -1;
-    const std::span<const uint8_t> bits = src.subspan(kSizeField);
-    int root;
-    uint64_t pos;
-    if (!ReadTree(bits, root, pos) || *size > dst.size()) return -1;
-    const uint64_t total = uint64_t(bits.size()) * 8;
-    for (uint32_t i = 0; i < *size; ++i) {
-        int node = root;
+    Stream s;
+    if (!Begin(src, dst, s)) return -1;
+    const uint64_t total = uint64_t(s.bits.size()) * 8;
+    for (uint32_t i = 0; i < s.size; ++i) {
+        int node = s.root;
         while (node >= kFirstNode) {
-            if (pos >= total) return -1;
-            const int bit = (bits[pos >> 3] >> (7 - (pos & 7))) & 1;
-            ++pos;
-            node = bit ? m_child1[node] : m_child0[node];
+            if (s.pos >= total) return -1;
+            node = BitAt(s.bits.data(), s.pos++) ? m_child1[node] : m_child0[node];
         }
         dst[i] = static_cast<uint8_t>(node);
     }
-    return *size;
+    return s.size;
 }
 
 void CHuffman::FillTable(int node, int depth, uint32_t prefix) {
@@ -88,12 +87,30 @@ void CHuffman::FillTable(int node, int depth, uint32_t prefix) {
     }
 }
 
-namespace {
+void CHuffman::FillPairs() {
+    constexpr uint32_t kMask = (1u << kTableBits) - 1;
+    for (uint32_t idx = 0; idx <= kMask; ++idx) {
+        const uint32_t e = m_table[idx];
+        const uint32_t len = e >> 16;
+        if (len == 0) {
+            m_pairs[idx] = e;
+            continue;
+        }
+        // The bits after the first code; a second code is known only if it ends inside them.
+        const uint32_t e2 = m_table[(idx << len) & kMask];
+        const uint32_t len2 = e2 >> 16;
+        if (len2 && len + len2 <= kTableBits) {
+            m_pairs[idx] = (e & 0xFF) | (e2 & 0xFF) << 8 | len << 16 | (len + len2) << 20 | 2u << 24;
+        } else {
+            m_pairs[idx] = (e & 0xFF) | len << 16 | len << 20 | 1u << 24;
+        }
+    }
+}
 
 // Bits of the stream, most significant first, left-aligned in a 64-bit word. Past the end the
 // reader supplies zero bits and counts them, so running out of input is found without a test per
 // bit.
-struct BitReader {
+struct CHuffman::BitReader {
     const uint8_t* p;
     const uint8_t* end;
     uint64_t buf = 0;
@@ -126,55 +143,76 @@ struct BitReader {
     }
 };
 
-}  // namespace
+// A code longer than the table resolves: the walk goes on bit by bit from the node it reached.
+bool CHuffman::LongCode(uint32_t entry, BitReader& in, uint8_t& out) const {
+    in.Skip(kTableBits);
+    int node = int(entry & 0xFFFF);
+    while (node >= kFirstNode) {
+        if (in.bits == 0 && !in.Refill()) return false;
+        const int bit = int(in.buf >> 63);
+        in.Skip(1);
+        node = bit ? m_child1[node] : m_child0[node];
+    }
+    out = static_cast<uint8_t>(node);
+    return true;
+}
 
 int64_t CHuffman::Unpack(std::span<const uint8_t> src, std::span<uint8_t> dst) {
-    const auto size = PackedSize(src);
-    if (!size) return -1;
-    const std::span<const uint8_t> stream = src.subspan(kSizeField);
-    int root;
-    uint64_t pos;
-    if (!ReadTree(stream, root, pos) || *size > dst.size()) return -1;
-    if (*size == 0) return 0;
+    Stream s;
+    if (!Begin(src, dst, s)) return -1;
+    if (s.size == 0) return 0;
     // A tree of one leaf: every byte is that value and no code bits follow.
-    if (root < kFirstNode) {
-        std::memset(dst.data(), root, *size);
-        return *size;
+    if (s.root < kFirstNode) {
+        std::memset(dst.data(), s.root, s.size);
+        return s.size;
     }
-    FillTable(root, 0, 0);
+    FillTable(s.root, 0, 0);
+    FillPairs();
 
-    BitReader in{stream.data() + (pos >> 3), stream.data() + stream.size()};
+    BitReader in{s.bits.data() + (s.pos >> 3), s.bits.data() + s.bits.size()};
     if (!in.Refill()) return -1;
-    in.Skip(int(pos & 7));
-    uint8_t* out = dst.data();
+    in.Skip(int(s.pos & 7));
+    // Locals, so that the byte stores below cannot be taken to change them.
+    uint8_t* const out = dst.data();
+    const uint32_t size = s.size;
     uint32_t i = 0;
-    while (i < *size) {
+    while (i < size) {
         if (!in.Refill()) return -1;
         // At least 56 bits are in hand: that many table steps need no further refill.
         constexpr uint32_t kSteps = 56 / kTableBits;
-        const uint32_t stop = std::min<uint32_t>(*size, i + kSteps);
-        while (i < stop) {
-            const uint32_t e = m_table[in.buf >> (64 - kTableBits)];
-            const int len = int(e >> 16);
-            if (len) {
-                out[i++] = static_cast<uint8_t>(e);
-                in.Skip(len);
-                continue;
+        if (size - i >= 2 * kSteps) {
+            // Far from the end both bytes of an entry are stored whether it holds one or two, so
+            // the count does not branch; a one-byte entry's second store is overwritten next.
+            for (uint32_t step = 0; step < kSteps; ++step) {
+                const uint32_t e = m_pairs[in.buf >> (64 - kTableBits)];
+                if ((e >> 24) == 0) {
+                    if (!LongCode(e, in, out[i++])) return -1;
+                    break;
+                }
+                out[i] = static_cast<uint8_t>(e);
+                out[i + 1] = static_cast<uint8_t>(e >> 8);
+                i += e >> 24;
+                in.Skip(int(e >> 20 & 15));
             }
-            // A code longer than the table resolves: walk on from the node it reached.
-            in.Skip(kTableBits);
-            int node = int(e & 0xFFFF);
-            while (node >= kFirstNode) {
-                if (in.bits == 0 && !in.Refill()) return -1;
-                const int bit = int(in.buf >> 63);
-                in.Skip(1);
-                node = bit ? m_child1[node] : m_child0[node];
+            continue;
+        }
+        for (uint32_t step = 0; step < kSteps && i < size; ++step) {
+            const uint32_t e = m_pairs[in.buf >> (64 - kTableBits)];
+            const uint32_t count = e >> 24;
+            if (count == 0) {
+                if (!LongCode(e, in, out[i++])) return -1;
+                break;
             }
-            out[i++] = static_cast<uint8_t>(node);
-            break;
+            out[i++] = static_cast<uint8_t>(e);
+            if (count == 2 && i < size) {
+                out[i++] = static_cast<uint8_t>(e >> 8);
+                in.Skip(int(e >> 20 & 15));
+            } else {
+                in.Skip(int(e >> 16 & 15));
+            }
         }
     }
-    return in.Overrun() ? -1 : int64_t(*size);
+    return in.Overrun() ? -1 : int64_t(size);
 }
 
 }  // namespace qor

@@ -28,17 +28,30 @@ public:
     int64_t UnpackTreeWalk(std::span<const uint8_t> src, std::span<uint8_t> dst);
 
 private:
-    // Reads the code tree; false when the stream ends inside it.
-    bool ReadTree(std::span<const uint8_t> src, int& root, uint64_t& bitPos);
+    struct Stream {
+        std::span<const uint8_t> bits;  // what follows the size field
+        uint32_t size = 0;              // the unpacked size
+        int root = 0;
+        uint64_t pos = 0;  // the first bit after the tree
+    };
+    // Reads the size and the code tree; false when either is cut short or the size exceeds dst.
+    bool Begin(std::span<const uint8_t> src, std::span<uint8_t> dst, Stream& s);
     int ReadNode(const uint8_t* src, uint64_t totalBits, uint64_t& bitPos, bool& ok);
     void FillTable(int node, int depth, uint32_t prefix);
+    void FillPairs();
+    struct BitReader;
+    bool LongCode(uint32_t entry, BitReader& in, uint8_t& out) const;
 
     std::array<int32_t, kNodeLimit> m_child0{};
     std::array<int32_t, kNodeLimit> m_child1{};
     int m_nextNode = kFirstNode;
-    // Entry: low 16 bits the byte value (length > 0) or the node reached after kTableBits bits
-    // (length 0); bits 16 and up the code length.
+    // Indexed by the next kTableBits bits. m_table: low 16 bits the byte value (length > 0) or the
+    // node reached after kTableBits bits (length 0); bits 16 and up the code length. m_pairs, built
+    // from it, also holds a second byte when both codes fit: bits 0-7 and 8-15 the bytes, 16-19 the
+    // first code's length, 20-23 the length of the codes of all its bytes, 24-25 the byte count
+    // (0: the node, as in m_table).
     std::array<uint32_t, 1u << kTableBits> m_table{};
+    std::array<uint32_t, 1u << kTableBits> m_pairs{};
 };
 
 }  // namespace qor
