@@ -14,7 +14,10 @@ bool IsSafeResourceName(std::string_view name) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7F || c == ':') return false;
         if (platform::IsSjisLead(c)) {
-            if (i + 1 >= name.size()) return false;
+            // A lead byte without a proper trail byte is refused: the text converter could take
+            // the next byte (a slash, a dot) on its own.
+            const auto t = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+            if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
             ++i;
             continue;
         }

@@ -30,8 +30,9 @@ struct ArchiveSource {
 using ResourceSource = std::variant<LooseSource, ArchiveSource>;
 
 // True when a name from a script or a save stays inside the game folder once it becomes part of a
-// path: not empty, not absolute, no drive, no ".." component, no control bytes. The second byte of
-// a two-byte Shift-JIS character may be a backslash and is not taken as a separator.
+// path: not empty, not absolute, no drive, no ".." component, no control bytes, no broken
+// two-byte character. The second byte of a two-byte Shift-JIS character may be a backslash and is
+// not taken as a separator.
 bool IsSafeResourceName(std::string_view sjisName);
 
 // Lookup orders. Scripts: "txt\NAME.TXT" (plain), "SCR\NAME.scr" (packed), entry "NAME.SCR"

@@ -1,8 +1,6 @@
 // Start-up, the pass pacing on the virtual clock, the quit confirmation and the blend tables.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/app_base.h"
 #include "qortool/aos_writer.h"
 #include "test_support.h"
@@ -48,8 +46,7 @@ TEST(EngineCore, StartupOpensTheArchivesAndAllocatesTheLoadBuffers) {
     std::string err;
     for (const char* name : {"grp.aos", "CV.AOS"}) {
         ASSERT_TRUE(qortool::BuildAos({{"a.bmp", {1, 2, 3}}}, name, arc, err)) << err;
-        std::ofstream(e.game + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(arc.data()),
-                                                                   std::streamsize(arc.size()));
+        qortest::WriteFile(e.game + "/" + name, std::string(arc.begin(), arc.end()));
     }
     ASSERT_TRUE(e.Start());
     ResourceState& r = e.app->Core()->Resources();

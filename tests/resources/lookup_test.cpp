@@ -33,7 +33,7 @@ TEST(Resolver, PrefersTheExactSpellingThenTheFirstInByteOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ask);
-        EXPECT_EQ(platform::GamePath(dir.Path(), c.ask), dir / c.found);
+        EXPECT_EQ(platform::GamePath(dir.str(), c.ask), dir / c.found);
         std::string slashed = c.ask;
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
         EXPECT_EQ(platform::ResolveCaseInsensitive(dir / slashed), dir / c.found);
@@ -51,7 +51,7 @@ TEST(ResourceNames, RefusesNamesThatLeaveTheGameFolder) {
         {"..a", true},           {so + "..", true},       {so + "\\x", true},   {"", false},
         {"..", false},           {"..\\save", false},     {"a/../../b", false}, {"a\\..", false},
         {"/etc/passwd", false},  {"\\x", false},          {"C:x", false},       {"a\x01", false},
-        {std::string("a\0b", 3), false}, {"\x83", false},
+        {std::string("a\0b", 3), false}, {"\x83", false}, {"\x81/../x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeResourceName(c.name), c.safe) << c.name;
 }
@@ -67,12 +67,12 @@ protected:
                                        {"BAD.SCR", Bytes("\x40\0\0\0 not a stream")}},
                                       "SCR.AOS", arc, err));
         WriteBytes(m_dir / "scr.aos", arc);
-        m_state.OpenArchives(m_dir.Path());
+        m_state.OpenArchives(m_dir.str());
         m_state.buffers.large.resize(1024);
         m_state.buffers.small.resize(64);
     }
     std::string Load(const std::vector<ResourceSource>& sources) {
-        LoadResult r = LoadResource(m_dir.Path(), sources, m_state.huffman, m_state.buffers.small,
+        LoadResult r = LoadResource(m_dir.str(), sources, m_state.huffman, m_state.buffers.small,
                                     m_state.buffers.large);
         switch (r.status) {
             case LoadStatus::Loaded: break;
@@ -124,7 +124,7 @@ TEST(ResourceState, OpensTheArchivesFromTheGameFolder) {
         WriteBytes(dir / name, arc);
     }
     ResourceState s;
-    s.OpenArchives(dir.Path());
+    s.OpenArchives(dir.str());
     EXPECT_EQ(s.pictures, &s.grpArc);
     EXPECT_EQ(s.pictures->Find("GRP.AOS.X"), 0);
     EXPECT_EQ(s.music->Find("bgm.aos.x"), 0);

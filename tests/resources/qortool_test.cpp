@@ -1,7 +1,6 @@
 // qortool aos and huff, run as the program: round trips and the archives it refuses to build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
 #include "fixtures.h"
@@ -15,9 +14,7 @@ using test::TempDir;
 using test::WriteBytes;
 
 int Qortool(const std::string& args) {
-    const std::string cmd = std::string(QOR_BINARY_DIR) + "/qortool " + args + " 2>/dev/null >/dev/null";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return qortest::RunCommand(qortest::QortoolBinary() + " " + args + " >/dev/null 2>&1");
 }
 
 TEST(QortoolAos, CreateThenExtractGivesBackTheFiles) {
