@@ -492,6 +492,11 @@ int main(int argc, char** argv) {
     Button("btn_end", "おわる", 220, 48, 24);
     Button("wbtn_log", "ログ", 72, 26, 14);
     Button("wbtn_skip", "スキップ", 72, 26, 14);
+    Button("bl_back", "前へ", 80, 30, 16);
+    Button("bl_fwd", "次へ", 80, 30, 16);
+    Button("bl_top", "最初", 80, 30, 16);
+    Button("bl_btm", "最後", 80, 30, 16);
+    Button("bl_exit", "閉じる", 80, 30, 16);
     Mask();
     return g_ok ? 0 : 1;
 }
