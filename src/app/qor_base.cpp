@@ -36,6 +36,11 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_window = &window;
     m_keys = &keys;
     m_gameDir = gameDir;
+    m_actionHost = std::make_unique<CoreActionHost>(*this, m_platform, keys, m_menu);
+    m_actions = std::make_unique<CPlayerActions>(keys, *m_actionHost, m_actionState);
+    m_parts.inputDispatch = [this] { m_actions->InputDispatch(); };
+    m_parts.wheelAction = [this](uint32_t word) { m_actions->WheelAction(word); };
+    m_parts.hover = [this] { m_actions->Hover(); };
 
     // The save folder (its failure is shown and start-up goes on).
     MakeSaveFolder(m_platform, m_gameDir);

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core_action_host.h"
 #include "app/frame_update.h"
+#include "app/menu_model.h"
 #include "app/window.h"
 #include "graphics/blend_tables.h"
 #include "graphics/picture_loader.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
+#include "input/player_actions.h"
 #include "resources/resource_state.h"
 #include "script/frame_control.h"
 
@@ -61,9 +64,16 @@ public:
     // The yes/no confirmation mode for a question; -1 when it cannot be shown.
     std::function<int(int question)> confirmMode;
 
+    // Player actions, their engine side and the menu model they check and grey.
+    CPlayerActions& Actions() { return *m_actions; }
+    CoreActionHost& ActionHost() { return *m_actionHost; }
+    PlayerActionState& ActionState() { return m_actionState; }
+    MenuModel& Menu() { return m_menu; }
+
+    void ShowWholeScreen();
+
 private:
     intptr_t QuitConfirmation();
-    void ShowWholeScreen();
     void ProcessPendingPlatformWork();
 
     platform::Platform& m_platform;
@@ -79,6 +89,10 @@ private:
     std::string m_gameDir;
     std::unique_ptr<VirtualScreens> m_screens;
     std::unique_ptr<PictureLoader> m_pictures;
+    MenuModel m_menu;
+    PlayerActionState m_actionState;
+    std::unique_ptr<CoreActionHost> m_actionHost;
+    std::unique_ptr<CPlayerActions> m_actions;
 
     bool m_quit = false;
     bool m_confirming = false;

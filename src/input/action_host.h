@@ -65,6 +65,8 @@ public:
     virtual uint32_t WaitState() = 0;
     virtual void SetWaitState(uint32_t state) = 0;
     virtual int PlayMode() = 0;
+    virtual int TextAdvanceMode() = 0;
+    virtual void SetTextAdvanceMode(int mode) = 0;
     virtual void SetResult(int value) = 0;  // the result variable "reg"
 
     // Frame loop: one pass (0 once the program quits) and one frame update; the pump-wait.

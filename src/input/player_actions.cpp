@@ -63,7 +63,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
     if (!skipControl && pressed(key::kControl)) {
         KeyAction(key::kControl);
         Hold(key::kControl, true);
-        if (m_s.textAdvanceMode == advance::kHoldSkip) m_s.textAdvanceMode = advance::kNormal;
+        if (Mode() == advance::kHoldSkip) SetMode(advance::kNormal);
         return;
     }
     for (uint32_t k : {key::kPageUp, key::kPageDown, key::kHome, key::kEnd}) {
@@ -99,7 +99,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
     if (pressed(key::kV)) {
         if (ClickOrChoiceWait(w)) {
             Hold(key::kV, false);
-            if (m_s.textAdvanceMode != advance::kOff) SkipToChoiceToggle();
+            if (Mode() != advance::kOff) SkipToChoiceToggle();
         }
     }
 }
@@ -137,7 +137,7 @@ void CPlayerActions::GlideToFirstChoice() {
 }
 
 void CPlayerActions::EndSkipToChoice() {
-    m_s.textAdvanceMode = advance::kNormal;
+    SetMode(advance::kNormal);
     m_host.CheckMenuItem(kMenuSkipToChoice, false);
 }
 
@@ -171,7 +171,7 @@ void CPlayerActions::ToggleWindows() {
 // ---- decide ----
 
 void CPlayerActions::DecidePress() {
-    const int mode = m_s.textAdvanceMode;
+    const int mode = Mode();
     const uint32_t w = m_host.WaitState();
     if ((mode == advance::kHoldSkip || mode == advance::kSkipToChoice) && w != wait::kChoice &&
         w != wait::kButton)
@@ -199,7 +199,7 @@ void CPlayerActions::DecidePress() {
 }
 
 void CPlayerActions::DecideRelease(bool fromPlayer) {
-    const int mode = m_s.textAdvanceMode;
+    const int mode = Mode();
     const uint32_t w = m_host.WaitState();
     if (fromPlayer && (mode == advance::kHoldSkip || mode == advance::kSkipToChoice) &&
         w != wait::kChoice && w != wait::kButton)
@@ -256,7 +256,7 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
             }
             if (!CurrentShown()) return;
             if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-            m_s.textAdvanceMode = advance::kNormal;
+            SetMode(advance::kNormal);
             if (WindowButtonHit(fromPlayer, false)) return;
             StopVoiceOnClickSetting();
             m_host.ClearPage(cur);
@@ -276,7 +276,7 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
         case wait::kTyping:
             if (mode != advance::kOff) {
                 if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-                m_s.textAdvanceMode = advance::kFinishPage;
+                SetMode(advance::kFinishPage);
             }
             break;
         case wait::kMovie:
@@ -341,11 +341,11 @@ void CPlayerActions::ChooseChoice() {
     m_host.SetWaitState(wait::kNone);
     m_host.SetResult(h);
     m_host.FinishChoice(h);
-    const int mode = m_s.textAdvanceMode;
+    const int mode = Mode();
     if (mode != advance::kOff) {
         StopVoiceOnClickSetting();
         if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-        if (mode != advance::kHoldSkip) m_s.textAdvanceMode = advance::kNormal;
+        if (mode != advance::kHoldSkip) SetMode(advance::kNormal);
     }
 }
 
@@ -369,7 +369,7 @@ int CPlayerActions::ScriptButtonPressRelease(bool pressPhase) {
 // ---- cancel and keys ----
 
 void CPlayerActions::CancelRelease() {
-    if (m_s.textAdvanceMode == advance::kSkipToChoice) {
+    if (Mode() == advance::kSkipToChoice) {
         EndSkipToChoice();
         return;
     }
@@ -403,8 +403,8 @@ void CPlayerActions::KeyAction(uint32_t k) {
             return;
         }
         case key::kControl:
-            if (m_s.textAdvanceMode != advance::kOff) {
-                m_s.textAdvanceMode = advance::kHoldSkip;
+            if (Mode() != advance::kOff) {
+                SetMode(advance::kHoldSkip);
                 m_host.CheckMenuItem(kMenuSkipToChoice, false);
                 SkipNow();
             }
@@ -568,12 +568,12 @@ void CPlayerActions::SkipNow() {
     const int cur = m_host.CurrentWindow();
     switch (m_host.WaitState()) {
         case wait::kPause:
-            if (CurrentHiddenByPlayer()) m_s.textAdvanceMode = advance::kNormal;
+            if (CurrentHiddenByPlayer()) SetMode(advance::kNormal);
             else m_host.SetWaitState(wait::kNone);
             break;
         case wait::kLineClick:
             if (CurrentHiddenByPlayer()) {
-                m_s.textAdvanceMode = advance::kNormal;
+                SetMode(advance::kNormal);
             } else {
                 if (cur >= 0 && m_host.ClickMarkDrawn(cur)) m_host.EraseClickMark(cur);
                 m_host.SetWaitState(wait::kNone);
@@ -581,7 +581,7 @@ void CPlayerActions::SkipNow() {
             break;
         case wait::kPageClick:
             if (CurrentHiddenByPlayer()) {
-                m_s.textAdvanceMode = advance::kNormal;
+                SetMode(advance::kNormal);
             } else {
                 m_host.EndPageWait();
                 m_host.ClearNameLabel();
@@ -593,18 +593,18 @@ void CPlayerActions::SkipNow() {
 }
 
 void CPlayerActions::SkipToChoiceToggle() {
-    if (m_s.textAdvanceMode == advance::kSkipToChoice) {
+    if (Mode() == advance::kSkipToChoice) {
         EndSkipToChoice();
         return;
     }
     const uint32_t w = m_host.WaitState();
     if (w == wait::kChoice || w == wait::kBacklog) return;
     if ((w == wait::kLineClick || w == wait::kPageClick) && AnyHiddenByPlayer()) return;
-    m_s.textAdvanceMode = advance::kSkipToChoice;
+    SetMode(advance::kSkipToChoice);
     SkipNow();
     // The check mirrors the mode: a skip that ended at once (a pause or click wait with the
     // window hidden) leaves it clear.
-    if (m_s.textAdvanceMode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, true);
+    if (Mode() == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, true);
 }
 
 // ---- backlog ----

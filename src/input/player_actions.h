@@ -11,7 +11,6 @@ namespace qor {
 
 // The program-wide state of the player actions; the engine core owns it.
 struct PlayerActionState {
-    int textAdvanceMode = advance::kNormal;
     int backlogPos = -1;  // first entry of the shown backlog page; -1: backlog not shown
     uint32_t savedWait = 0;
     std::array<int, 5> backlogButtons{};
@@ -52,6 +51,8 @@ public:
     void ChooseChoice();
 
 private:
+    int Mode() { return m_host.TextAdvanceMode(); }
+    void SetMode(int mode) { m_host.SetTextAdvanceMode(mode); }
     void Dispatch(bool skipControl);
     void Hold(uint32_t key, bool nested);
     bool AnyWindowShown();

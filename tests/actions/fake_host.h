@@ -30,6 +30,7 @@ public:
     // Scene tables.
     uint32_t wait = 0;
     int playMode = 1;
+    int textAdvanceMode = advance::kNormal;
     int result = -100;
     std::vector<FakeWindow> windows;
     int current = 0;
@@ -59,6 +60,8 @@ public:
     uint32_t WaitState() override { return wait; }
     void SetWaitState(uint32_t s) override { wait = s; }
     int PlayMode() override { return playMode; }
+    int TextAdvanceMode() override { return textAdvanceMode; }
+    void SetTextAdvanceMode(int mode) override { textAdvanceMode = mode; }
     void SetResult(int v) override { result = v; }
 
     int FrameLoopPass() override {

@@ -44,12 +44,12 @@ TEST(InputDispatch, TheFirstHeldKeyInPriorityOrderDecides) {
         ActionRig rig;
         rig.host.playMode = c.playMode;
         rig.host.wait = c.waitBefore;
-        if (c.modeAfter == 0) rig.state.textAdvanceMode = advance::kOff;
+        if (c.modeAfter == 0) rig.host.textAdvanceMode = advance::kOff;
         rig.host.Cursor(100, 100);
         rig.Hold(c.keys);
         rig.actions.InputDispatch();
         EXPECT_EQ(rig.host.wait, c.waitAfter);
-        EXPECT_EQ(rig.state.textAdvanceMode, c.modeAfter);
+        EXPECT_EQ(rig.host.textAdvanceMode, c.modeAfter);
         if (!c.logged.empty()) {
             EXPECT_TRUE(rig.host.Logged(c.logged)) << c.logged;
         } else {
@@ -65,7 +65,7 @@ TEST(InputDispatch, HeldControlSkipsAndStillSeesTheKeysBelowIt) {
     rig.Hold({kLeftCtrl, kPageDown});
     rig.actions.InputDispatch();
     EXPECT_TRUE(rig.host.Logged("wheel forward")) << "the nested dispatch ran";
-    EXPECT_EQ(rig.state.textAdvanceMode, advance::kNormal) << "the release of control ends the hold skip";
+    EXPECT_EQ(rig.host.textAdvanceMode, advance::kNormal) << "the release of control ends the hold skip";
     EXPECT_EQ(rig.host.wait, wait::kNone);
 }
 
@@ -104,7 +104,7 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         SCOPED_TRACE(c.what);
         ActionRig rig;
         rig.host.wait = c.wait;
-        rig.state.textAdvanceMode = c.mode;
+        rig.host.textAdvanceMode = c.mode;
         rig.host.checked106 = c.mode == advance::kSkipToChoice;
         rig.host.windows[0].clickMark = true;
         rig.host.backlog = {{0, 0, 0, 0, false, true}};
@@ -117,7 +117,7 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
             case Cancel: rig.actions.CancelRelease(); break;
         }
         EXPECT_EQ(rig.host.wait, c.waitAfter);
-        EXPECT_EQ(rig.state.textAdvanceMode, c.modeAfter);
+        EXPECT_EQ(rig.host.textAdvanceMode, c.modeAfter);
         EXPECT_EQ(rig.host.checked106, c.modeAfter == advance::kSkipToChoice);
         if (!c.logged.empty()) {
             EXPECT_TRUE(rig.host.Logged(c.logged)) << c.logged;
@@ -129,7 +129,7 @@ TEST(WaitStates, ButtonAndChoiceWaitsTakeClicksEvenWhileSkipping) {
     for (int mode : {1, 4, 8}) {
         SCOPED_TRACE(mode);
         ActionRig rig;
-        rig.state.textAdvanceMode = mode;
+        rig.host.textAdvanceMode = mode;
         rig.host.wait = wait::kButton;
         rig.host.buttons = {{{290, 300, 220, 144, 3}, 0}, {{290, 366, 220, 144, 3}, 0}};
         rig.host.Cursor(300, 370);
@@ -147,7 +147,7 @@ TEST(WaitStates, ButtonAndChoiceWaitsTakeClicksEvenWhileSkipping) {
         rig.actions.DecideRelease(true);
         EXPECT_EQ(rig.host.result, 1);
         EXPECT_EQ(rig.host.wait, wait::kNone);
-        EXPECT_EQ(rig.state.textAdvanceMode, mode == 4 ? 4 : 1) << "a hold skip outlives the choice";
+        EXPECT_EQ(rig.host.textAdvanceMode, mode == 4 ? 4 : 1) << "a hold skip outlives the choice";
     }
 }
 
@@ -203,39 +203,39 @@ TEST(TextAdvance, TransitionsAndTheSkipToChoiceCheck) {
     rig.host.wait = wait::kLineClick;
     // V: 1 -> 8 with the check, and back.
     rig.actions.SkipToChoiceToggle();
-    EXPECT_EQ(rig.state.textAdvanceMode, 8);
+    EXPECT_EQ(rig.host.textAdvanceMode, 8);
     EXPECT_TRUE(rig.host.checked106);
     EXPECT_EQ(rig.host.wait, wait::kNone) << "the skip starts at once";
     rig.actions.SkipToChoiceToggle();
-    EXPECT_EQ(rig.state.textAdvanceMode, 1);
+    EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
 
     // Refused at a choice and in the backlog, and at a click wait while a window is hidden.
     for (uint32_t w : {wait::kChoice, wait::kBacklog}) {
         rig.host.wait = w;
         rig.actions.SkipToChoiceToggle();
-        EXPECT_EQ(rig.state.textAdvanceMode, 1);
+        EXPECT_EQ(rig.host.textAdvanceMode, 1);
     }
     rig.host.wait = wait::kPageClick;
     rig.host.windows[0].shown = shown::kHiddenByPlayer;
     rig.actions.SkipToChoiceToggle();
-    EXPECT_EQ(rig.state.textAdvanceMode, 1);
+    EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
 
     // At a pause with the window hidden the skip begins and ends at once; the check follows.
     rig.host.wait = wait::kPause;
     rig.actions.SkipToChoiceToggle();
-    EXPECT_EQ(rig.state.textAdvanceMode, 1);
+    EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
     EXPECT_EQ(rig.host.wait, wait::kPause);
 
     // Control: any nonzero mode becomes 4 and unchecks; from 2 as well.
     rig.host.windows[0].shown = shown::kShown;
-    rig.state.textAdvanceMode = 8;
+    rig.host.textAdvanceMode = 8;
     rig.host.checked106 = true;
     rig.host.wait = wait::kPageClick;
     rig.actions.KeyAction(key::kControl);
-    EXPECT_EQ(rig.state.textAdvanceMode, 4);
+    EXPECT_EQ(rig.host.textAdvanceMode, 4);
     EXPECT_FALSE(rig.host.checked106);
     EXPECT_TRUE(rig.host.Logged("end page wait"));
 }
