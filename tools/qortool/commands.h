@@ -9,5 +9,6 @@ namespace qortool {
 int RunVersion(const std::vector<std::string>& args);
 int RunAos(const std::vector<std::string>& args);
 int RunHuff(const std::vector<std::string>& args);
+int RunImg(const std::vector<std::string>& args);
 
 }  // namespace qortool

@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"version", "print the tool's version", qortool::RunVersion},
     {"aos", "create, list or extract .AOS archives", qortool::RunAos},
     {"huff", "pack or unpack Huffman-packed files", qortool::RunHuff},
+    {"img", "encode PNG images into picture files or decode them", qortool::RunImg},
 };
 
 void Usage() {
