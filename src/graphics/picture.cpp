@@ -259,7 +259,10 @@ bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
             if (!f.Has(at, 17)) return false;
             CellPicture c;
             c.x = f.I32(at), c.y = f.I32(at + 4), c.width = f.I32(at + 8), c.height = f.I32(at + 12);
-            if (!ValidSize(c.width, c.height) || (total += int64_t{c.width} * c.height) > kMaxPicturePixels)
+            // Rectangles lie within the 16-bit range the scene positions pictures in.
+            if (!ValidSize(c.width, c.height) || c.x < -kMaxSide || c.x > kMaxSide ||
+                c.y < -kMaxSide || c.y > kMaxSide ||
+                (total += int64_t{c.width} * c.height) > kMaxPicturePixels)
                 return false;
             if (lastByte >= 0 && f[at + 16] != lastByte) ++group;
             lastByte = f[at + 16];
