@@ -36,50 +36,77 @@ QOR_INLINE __m128i Colour16() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -
 QOR_INLINE __m128i Fourth16() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
 QOR_INLINE __m128i Fourth8() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
 
-// Kinds of weight for a 4-pixel step.
+// Kinds of weight.
 enum class Weight { Alpha, Opacity, AlphaOpacity };
 
-// Plain form: weight on B, G, R; the fourth byte becomes the weight (alpha kinds) or stays.
-template <Weight W>
-QOR_INLINE __m128i PlainHalf(__m128i d, __m128i s, __m128i op) {
-    __m128i w;
-    if constexpr (W == Weight::Opacity) w = op;
-    else if constexpr (W == Weight::Alpha) w = Alpha16(s);
-    else w = _mm_srli_epi16(_mm_mullo_epi16(Alpha16(s), op), 8);
-    const __m128i mixed = Mix16(d, s, _mm_and_si128(w, Colour16()), _mm_set1_epi16(256), 8);
-    if constexpr (W == Weight::Opacity) return mixed;
-    return _mm_or_si128(_mm_and_si128(mixed, Colour16()), _mm_and_si128(w, Fourth16()));
-}
-
-template <Weight W>
-QOR_INLINE __m128i VectorHalf(__m128i d, __m128i s, __m128i op) {
-    __m128i w;
-    if constexpr (W == Weight::Opacity) w = op;
-    else if constexpr (W == Weight::Alpha) w = Alpha16(s);
-    else w = _mm_srli_epi16(_mm_mullo_epi16(Alpha16(s), op), 8);
-    return Mix16(d, s, _mm_srli_epi16(w, 1), _mm_set1_epi16(128), 7);
-}
-
-template <Weight W, bool Vector>
-QOR_INLINE void BlendRowSse2(uint8_t* d, const uint8_t* s, int n, int opacity,
-                             void (*tail)(uint8_t*, const uint8_t*, int, int)) {
-    const __m128i op = _mm_set1_epi16(static_cast<short>(opacity));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
-        __m128i lo, hi;
-        if constexpr (Vector) {
-            lo = VectorHalf<W>(Lo16(dv), Lo16(sv), op);
-            hi = VectorHalf<W>(Hi16(dv), Hi16(sv), op);
-        } else {
-            lo = PlainHalf<W>(Lo16(dv), Lo16(sv), op);
-            hi = PlainHalf<W>(Hi16(dv), Hi16(sv), op);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+// The blend kernels work on the even bytes (B, R) and the odd bytes (G, X) of each pixel as two
+// sets of 16-bit lanes, so no unpacking is needed. The sum d << sh + (s - d) x w is formed modulo
+// 2^16: its true value d x (2^sh - w) + s x w lies in 0..65280, so the wrapped lanes hold it
+// exactly and the logical shift back gives the reference's arithmetic-shift result.
+#define QOR_BLEND_KERNELS(P, S, T, N, ATTR, INL, SFX)                                              \
+    template <int Sh>                                                                             \
+    INL T Mix##SFX(T d, T s, T we, T wo) {                                                         \
+        const T m = P##_set1_epi16(0x00FF);                                                       \
+        const T de = P##_and_##S(d, m), dodd = P##_srli_epi16(d, 8);                              \
+        const T se = P##_and_##S(s, m), sodd = P##_srli_epi16(s, 8);                              \
+        const T re = P##_srli_epi16(                                                              \
+            P##_add_epi16(P##_slli_epi16(de, Sh), P##_mullo_epi16(P##_sub_epi16(se, de), we)), Sh);  \
+        const T ro = P##_srli_epi16(                                                              \
+            P##_add_epi16(P##_slli_epi16(dodd, Sh), P##_mullo_epi16(P##_sub_epi16(sodd, dodd), wo)), \
+            Sh);                                                                                  \
+        return P##_or_##S(re, P##_slli_epi16(ro, 8));                                             \
+    }                                                                                             \
+    template <Weight W, bool Vector>                                                              \
+    INL T Blend##SFX(T d, T s, int opacity) {                                                     \
+        const T colour = P##_set1_epi32(0x00FFFFFF);                                              \
+        if constexpr (W == Weight::Opacity) {                                                     \
+            if constexpr (Vector) {                                                               \
+                const T w = P##_set1_epi16(static_cast<short>(opacity >> 1));                     \
+                return Mix##SFX<7>(d, s, w, w);                                                   \
+            } else {                                                                              \
+                /* the fourth byte's weight is 0: it stays */                                     \
+                return Mix##SFX<8>(d, s, P##_set1_epi16(static_cast<short>(opacity)),             \
+                                   P##_set1_epi32(opacity));                                      \
+            }                                                                                     \
+        } else {                                                                                  \
+            const T a32 = P##_srli_epi32(s, 24);                                                  \
+            T w = P##_or_##S(a32, P##_slli_epi32(a32, 16));                                       \
+            if constexpr (W == Weight::AlphaOpacity)                                              \
+                w = P##_srli_epi16(                                                               \
+                    P##_mullo_epi16(w, P##_set1_epi16(static_cast<short>(opacity))), 8);          \
+            if constexpr (Vector) {                                                               \
+                const T h = P##_srli_epi16(w, 1);                                                 \
+                return Mix##SFX<7>(d, s, h, h);                                                   \
+            } else {                                                                              \
+                /* the fourth byte becomes the weight itself */                                   \
+                return P##_or_##S(P##_and_##S(Mix##SFX<8>(d, s, w, w), colour),                   \
+                                  P##_slli_epi32(w, 24));                                         \
+            }                                                                                     \
+        }                                                                                         \
+    }                                                                                             \
+    template <Weight W, bool Vector>                                                              \
+    INL void BlendRow##SFX(uint8_t* d, const uint8_t* s, int n, int opacity,                      \
+                           void (*tail)(uint8_t*, const uint8_t*, int, int)) {                    \
+        int i = 0;                                                                                \
+        /* two vectors a step keep both multipliers busy */                                       \
+        for (; i + 2 * N <= n; i += 2 * N) {                                                      \
+            const T s0 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
+            const T s1 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4 + N * 4));            \
+            const T d0 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
+            const T d1 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4 + N * 4));            \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Blend##SFX<W, Vector>(d0, s0, opacity)); \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4 + N * 4),                               \
+                           Blend##SFX<W, Vector>(d1, s1, opacity));                               \
+        }                                                                                         \
+        for (; i + N <= n; i += N) {                                                              \
+            const T sv = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
+            const T dv = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Blend##SFX<W, Vector>(dv, sv, opacity)); \
+        }                                                                                         \
+        if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);                                    \
     }
-    if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);
-}
+
+QOR_BLEND_KERNELS(_mm, si128, __m128i, 4, , QOR_INLINE, Sse2)
 
 // Tails reuse the scalar references through the table (same arithmetic, so same bytes).
 void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaPlain(d, s, n); }
@@ -194,42 +221,8 @@ QOR_INLINE_AVX2 __m256i Mix16x(__m256i d, __m256i s, __m256i w, __m256i k, int s
 QOR_INLINE_AVX2 __m256i Colour16x() {
     return _mm256_set1_epi64x(static_cast<long long>(0x0000FFFFFFFFFFFFull));
 }
-QOR_INLINE_AVX2 __m256i Fourth16x() {
-    return _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
-}
 
-template <Weight W, bool Vector>
-QOR_INLINE_AVX2 __m256i HalfX(__m256i d, __m256i s, __m256i op) {
-    __m256i w;
-    if constexpr (W == Weight::Opacity) w = op;
-    else if constexpr (W == Weight::Alpha) w = Alpha16x(s);
-    else w = _mm256_srli_epi16(_mm256_mullo_epi16(Alpha16x(s), op), 8);
-    if constexpr (Vector) {
-        return Mix16x(d, s, _mm256_srli_epi16(w, 1), _mm256_set1_epi16(128), 7);
-    } else {
-        const __m256i mixed =
-            Mix16x(d, s, _mm256_and_si256(w, Colour16x()), _mm256_set1_epi16(256), 8);
-        if constexpr (W == Weight::Opacity) return mixed;
-        return _mm256_or_si256(_mm256_and_si256(mixed, Colour16x()),
-                               _mm256_and_si256(w, Fourth16x()));
-    }
-}
-
-template <Weight W, bool Vector>
-QOR_INLINE_AVX2 void BlendRowAvx2(uint8_t* d, const uint8_t* s, int n, int opacity,
-                                  void (*tail)(uint8_t*, const uint8_t*, int, int)) {
-    const __m256i op = _mm256_set1_epi16(static_cast<short>(opacity));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
-        const __m256i lo = HalfX<W, Vector>(Lo16x(dv), Lo16x(sv), op);
-        const __m256i hi = HalfX<W, Vector>(Hi16x(dv), Hi16x(sv), op);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
-    }
-    // The last 0..7 pixels go through the SSE2 kernel and its scalar tail.
-    if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);
-}
+QOR_BLEND_KERNELS(_mm256, si256, __m256i, 8, , QOR_INLINE_AVX2, Avx2)
 
 void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaPlainSse2(d, s, n); }
 void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaVectorSse2(d, s, n); }
