@@ -1,5 +1,5 @@
 // The fixed tables and per-pixel rules of the screen effects: the sine table of the wave and the
-// particle sway, the particles' constant random table, the mono colour modes and the wave's rows.
+// particle sway, the particles' constant random table and the wave's rows.
 #pragma once
 
 #include <array>
@@ -25,11 +25,6 @@ inline constexpr std::array<int, 64> MakeRandomTable() {
     return t;
 }
 inline constexpr std::array<int, 64> kRandomTable = MakeRandomTable();
-
-// Mono mode -1 is off. Converts one pixel (bytes B, G, R, X) in place; the fourth byte stays.
-void MonoPixel(uint8_t* bgrx, int mode);
-// Converts width x height 32-bit pixels with the given row pitch in bytes.
-void ApplyMono(uint8_t* bits, int width, int height, int pitch, int mode);
 
 // The wave's horizontal shift of one row for table index i and amplitude a: negative moves the
 // row left, positive right.

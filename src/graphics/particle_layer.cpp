@@ -5,24 +5,24 @@
 #include <cmath>
 
 #include "graphics/blit.h"
+#include "graphics/picture.h"
+#include "graphics/picture_writer.h"
 
 namespace qor {
 
 namespace {
 
-void Put(const CBuffer& out, int x, int y, int b, int g, int r, double a) {
-    if (x < 0 || y < 0 || x >= out.Width() || y >= out.Height() || a <= 0) return;
-    uint8_t* p = reinterpret_cast<uint8_t*>(out.Pixel(x, y));
-    const int alpha = std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255);
-    if (alpha <= p[3]) return;
-    p[0] = static_cast<uint8_t>(b);
-    p[1] = static_cast<uint8_t>(g);
-    p[2] = static_cast<uint8_t>(r);
-    p[3] = static_cast<uint8_t>(alpha);
+void Put(RgbaImage& out, int x, int y, int b, int g, int r, double a) {
+    if (x < 0 || y < 0 || x >= out.width || y >= out.height || a <= 0) return;
+    uint32_t& p = out.pixels[static_cast<size_t>(y) * out.width + x];
+    const uint32_t alpha = std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255);
+    if (alpha <= p >> 24) return;
+    p = (alpha << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+        static_cast<uint32_t>(b);
 }
 
 // A soft disc: opaque core, fading edge.
-void Flake(const CBuffer& out, int size) {
+void Flake(RgbaImage& out, int size) {
     const double c = (size - 1) / 2.0, radius = size / 2.0 - 1;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -32,7 +32,7 @@ void Flake(const CBuffer& out, int size) {
 }
 
 // A thin streak slanted as the drops fall (24 across for 64 down), brightest at its head.
-void Streak(const CBuffer& out, int w, int h) {
+void Streak(RgbaImage& out, int w, int h) {
     const double slope = 24.0 / 64.0;
     const double len = h - 2;
     for (int y = 0; y < h; ++y)
@@ -46,7 +46,7 @@ void Streak(const CBuffer& out, int w, int h) {
 }
 
 // A petal: a pointed ellipse, turned by the frame's angle and narrowed as it tumbles.
-void Petal(const CBuffer& out, int size, int frames) {
+void Petal(RgbaImage& out, int size, int frames) {
     for (int f = 0; f < frames; ++f) {
         const double turn = 2 * M_PI * f / frames;
         const double tumble = 0.35 + 0.65 * std::abs(std::cos(turn / 2));
@@ -68,25 +68,32 @@ void Petal(const CBuffer& out, int size, int frames) {
 
 }  // namespace
 
-bool DrawParticlePicture(int record, CBuffer& out, const int* vectorFlag) {
-    if (record < 0 || record >= 6) return false;
+RgbaImage DrawParticleImage(int record) {
+    RgbaImage out;
+    if (record < 0 || record >= 6) return out;
     const ParticleRecord& r = kParticleRecords[record];
-    if (!out.Create(r.frameWidth, r.frameHeight * r.frameCount, vectorFlag)) return false;
+    out.width = r.frameWidth;
+    out.height = r.frameHeight * r.frameCount;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     switch (record / 2) {
         case kWeatherSnow: Flake(out, r.frameWidth); break;
         case kWeatherRain: Streak(out, r.frameWidth, r.frameHeight); break;
         default: Petal(out, r.frameWidth, r.frameCount); break;
     }
-    return true;
+    return out;
 }
 
-bool ParticleLayer::CreateWeather() {
+std::vector<uint8_t> ParticlePictureFile(int record) {
+    return EncodePicture(kKindRunLength, DrawParticleImage(record)).file;
+}
+
+int ParticleLayer::CreateWeather() {
     for (int r = 0; r < 6; ++r) {
         CBuffer pic;
-        if (!DrawParticlePicture(r, pic, m_vectorFlag)) return false;
+        if (!DecodeRunLengthPicture(ParticlePictureFile(r), pic, m_vectorFlag)) return r;
         SetPicture(r, std::move(pic));
     }
-    return true;
+    return -1;
 }
 
 void ParticleLayer::SetPicture(int record, CBuffer picture) {

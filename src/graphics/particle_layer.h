@@ -5,15 +5,23 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "graphics/buffer.h"
+#include "graphics/picture.h"
 #include "graphics/weather.h"
 
 namespace qor {
 
-// Draws particle picture `record` (kind x 2 + size) into `out` as 32-bit pixels with alpha: soft
-// snow flakes, slanted rain streaks, and petals turning through their frames.
-bool DrawParticlePicture(int record, CBuffer& out, const int* vectorFlag);
+// Particle picture `record` (kind x 2 + size) as our code draws it: soft snow flakes, slanted rain
+// streaks, and petals turning through their frames.
+RgbaImage DrawParticleImage(int record);
+// The same as the run-length picture file (kind 32) the layer decodes at start.
+std::vector<uint8_t> ParticlePictureFile(int record);
+// The error box text when a record's picture cannot be made (UTF-8).
+inline const char* ParticlePictureError(int record) {
+    return record % 2 == 0 ? "m_pcPix の作成に失敗しました。" : "m_pcPixBig の作成に失敗しました。";
+}
 
 class ParticleLayer {
 public:
@@ -21,9 +29,9 @@ public:
     ParticleLayer(const int* effectsOff, const int* vectorFlag)
         : m_effectsOff(effectsOff), m_vectorFlag(vectorFlag) {}
 
-    // Once at start: makes the six particle pictures. False when a picture could not be made;
-    // the pictures after it are not made, and weather of their kinds draws nothing.
-    bool CreateWeather();
+    // Once at start: decodes the six particle pictures. -1, or the record whose picture could not
+    // be made: the pictures from it on are not made, and weather of their kinds draws nothing.
+    int CreateWeather();
     // Takes a picture for a record (tests, or pictures that come from elsewhere).
     void SetPicture(int record, CBuffer picture);
 

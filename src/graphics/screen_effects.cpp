@@ -2,11 +2,14 @@
 #include "graphics/screen_effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/blit.h"
-#include "graphics/effect_tables.h"
 #include "graphics/transition_timing.h"
 #include "graphics/virtual_screen.h"
 
@@ -67,37 +70,94 @@ void Mosaic(const CBuffer& dst, const CBuffer& src, int block) {
         }
 }
 
+constexpr int kBlock = 20;
+constexpr int kBlockCount = (W / kBlock) * (H / kBlock);
+
+// The blocks of kind 39 shuffled by the engine's generator from a fixed seed: the same order in
+// every run.
+const std::array<uint16_t, kBlockCount>& BlockOrder() {
+    static const std::array<uint16_t, kBlockCount> order = [] {
+        std::array<uint16_t, kBlockCount> o{};
+        for (int i = 0; i < kBlockCount; ++i) o[i] = static_cast<uint16_t>(i);
+        uint32_t x = 0;
+        for (int i = kBlockCount - 1; i > 0; --i) {
+            x = x * 214013u + 2531011u;
+            std::swap(o[i], o[((x >> 16) & 0x7FFF) % (i + 1)]);
+        }
+        return o;
+    }();
+    return order;
+}
+
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 }  // namespace
 
 void MaskBlend(const CBuffer& front, const CBuffer& oldPic, const CBuffer& newPic,
                const uint8_t* mask, int q) {
-    int weight[256];
-    for (int m = 0; m < 256; ++m) weight[m] = MaskWeight(m, q);
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes. Both halves of the weight rule are
+    // (m + 256 - q) / 2 limited to 0..128, so the weights are computed in lanes too; the fourth
+    // byte is blended as well, as the engine's vector form does (it is never shown).
+    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<int16_t>(256 - q));
+    const __m128i top = _mm_set1_epi16(128);
     for (int y = 0; y < H; ++y) {
+        const uint8_t* m = mask + y * W;
         uint8_t* d = front.Row(y);
         const uint8_t* o = oldPic.Row(y);
         const uint8_t* n = newPic.Row(y);
-        const uint8_t* m = mask + y * W;
-        for (int x = 0; x < W; ++x, d += 4, o += 4, n += 4) {
-            const int w = weight[m[x]];
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(n[c] + (((o[c] - n[c]) * w) >> 7));
+        for (int x = 0; x < W; x += 4) {
+            int32_t four;
+            std::memcpy(&four, m + x, 4);
+            __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+            w = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(_mm_add_epi16(w, k), 1), zero), top);
+            const __m128i pairs = _mm_unpacklo_epi16(w, w);
+            const __m128i w0 = _mm_unpacklo_epi32(pairs, pairs), w1 = _mm_unpackhi_epi32(pairs, pairs);
+            const __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 4 * x));
+            const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + 4 * x));
+            const __m128i nl = _mm_unpacklo_epi8(nv, zero), nh = _mm_unpackhi_epi8(nv, zero);
+            const __m128i dl = _mm_sub_epi16(_mm_unpacklo_epi8(ov, zero), nl);
+            const __m128i dh = _mm_sub_epi16(_mm_unpackhi_epi8(ov, zero), nh);
+            const __m128i rl = _mm_add_epi16(nl, _mm_srai_epi16(_mm_mullo_epi16(dl, w0), 7));
+            const __m128i rh = _mm_add_epi16(nh, _mm_srai_epi16(_mm_mullo_epi16(dh, w1), 7));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(rl, rh));
         }
     }
+#else
+    int weight[256];
+    for (int m = 0; m < 256; ++m) weight[m] = MaskWeight(m, q);
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* m = mask + y * W;
+        uint8_t* d = front.Row(y);
+        const uint8_t* o = oldPic.Row(y);
+        const uint8_t* n = newPic.Row(y);
+        for (int i = 0; i < W * 4; ++i)
+            d[i] = static_cast<uint8_t>(n[i] + (((o[i] - n[i]) * weight[m[i / 4]]) >> 7));
+    }
+#endif
 }
 
 void Tint(const CBuffer& dst, const CBuffer& src, int amount) {
     const int w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+    const int a = std::clamp(std::abs(amount), 0, 255);
+    // B, G, R change by a, the fourth byte stays.
+    uint8_t pat[16];
+    for (int i = 0; i < 16; ++i) pat[i] = (i & 3) == 3 ? 0 : static_cast<uint8_t>(a);
     for (int y = 0; y < h; ++y) {
         uint8_t* d = dst.Row(y);
         const uint8_t* s = src.Row(y);
-        for (int i = 0; i < w * 4; ++i) {
-            if ((i & 3) == 3) {
-                d[i] = s[i];
-                continue;
-            }
-            d[i] = static_cast<uint8_t>(std::clamp(s[i] - amount, 0, 255));
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pat));
+        for (; i + 16 <= w * 4; i += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             amount >= 0 ? _mm_subs_epu8(sv, pv) : _mm_adds_epu8(sv, pv));
+        }
+#endif
+        for (; i < w * 4; ++i) {
+            const int v = amount >= 0 ? s[i] - pat[i & 15] : s[i] + pat[i & 15];
+            d[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
         }
     }
 }
@@ -367,16 +427,13 @@ void ScreenEffects::DrawOwnKind(int kind, int p) {
             Copy(front, oldPic, kWhole);
             Rotate(front, newPic, M_PI * (1 - t), t);
             break;
-        default: {  // 39: 20x20 blocks in a fixed scattered order
-            constexpr int kCols = W / 20, kRows = H / 20, kBlocks = kCols * kRows;
-            const int turned = p * kBlocks / 256;
+        default: {  // 39: 20x20 blocks turn in a fixed scattered order
+            const auto& order = BlockOrder();
+            const int turned = p * static_cast<int>(order.size()) / 256;
             Copy(front, oldPic, kWhole);
-            for (int b = 0; b < kBlocks; ++b) {
-                // A multiplier prime to the block count scatters the blocks over the screen.
-                const int rank = static_cast<int>((static_cast<int64_t>(b) * 677 + 13) % kBlocks);
-                if (rank >= turned) continue;
-                const int bx = (b % kCols) * 20, by = (b / kCols) * 20;
-                Copy(front, newPic, BlitRect{bx, by, 20, 20, bx, by});
+            for (int i = 0; i < turned; ++i) {
+                const int bx = (order[i] % (W / kBlock)) * kBlock, by = (order[i] / (W / kBlock)) * kBlock;
+                Copy(front, newPic, BlitRect{bx, by, kBlock, kBlock, bx, by});
             }
             break;
         }

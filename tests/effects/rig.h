@@ -14,13 +14,18 @@
 
 namespace qor::test {
 
-// The picture before the change: a diagonal gradient; after: its mirror in other colours.
+// The picture before the change: an evening sky with a pale disc; after: a warm field under a
+// dark grid. Both are plain functions of (x, y) so tests can name any pixel.
 inline uint32_t OldPixel(int x, int y) {
-    return static_cast<uint32_t>((x * 255 / 799) | ((y * 255 / 599) << 8) | (40 << 16));
+    const int dx = x - 260, dy = y - 230;
+    if (dx * dx + dy * dy < 110 * 110) return 0xF0E6B4u;  // R, G, B from the high byte: 0xRRGGBB
+    const int b = 120 + y * 110 / 599, g = 40 + y * 90 / 599, r = 30 + x * 60 / 799;
+    return static_cast<uint32_t>(b | (g << 8) | (r << 16));
 }
 inline uint32_t NewPixel(int x, int y) {
-    return static_cast<uint32_t>((200 << 0) | (((799 - x) * 255 / 799) << 8) |
-                                 (((599 - y) * 255 / 599) << 16));
+    if (x % 50 < 3 || y % 50 < 3) return 0x302818u;
+    const int r = 230 - y * 80 / 599, g = 90 + x * 120 / 799, b = 40 + (x + y) % 50;
+    return static_cast<uint32_t>(b | (g << 8) | (r << 16));
 }
 
 struct EffectsRig {

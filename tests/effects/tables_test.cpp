@@ -1,4 +1,4 @@
-// The effects' fixed tables, the mono modes on fixed colours and the wave's row shifts.
+// The effects' fixed tables and the wave's row shifts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,41 +19,6 @@ TEST(EffectTables, SineAndRandomTablesFollowTheirDefinitions) {
     EXPECT_EQ(kRandomTable[61], 14136);
     EXPECT_EQ(kRandomTable[62], 26928);
     EXPECT_EQ(kRandomTable[63], 1102);
-}
-
-TEST(EffectTables, MonoModesOnFixedColours) {
-    // Pixel B=200, G=100, R=50, X=7: Y = (200*151 + 100*77 + 50*28) >> 8 = 153.
-    struct Case {
-        int mode;
-        uint8_t b, g, r;
-    } cases[] = {
-        {0, 153, 153, 153},  {8, 153, 153, 153},  {42, 153, 153, 153},
-        {1, 120, 149, 172},  // sepia: 153-33, 153-4, 153+((102*48)>>8)
-        {2, 161, 81, 50},    {3, 206, 75, 38},   {4, 55, 155, 205},
-        {5, 200, 69, 126},   {6, 125, 119, 32},  {7, 50, 25, 75},
-        {-1, 200, 100, 50},  // off
-    };
-    for (const Case& c : cases) {
-        uint8_t px[4] = {200, 100, 50, 7};
-        MonoPixel(px, c.mode);
-        EXPECT_EQ(px[0], c.b) << "mode " << c.mode;
-        EXPECT_EQ(px[1], c.g) << "mode " << c.mode;
-        EXPECT_EQ(px[2], c.r) << "mode " << c.mode;
-        EXPECT_EQ(px[3], 7) << "mode " << c.mode;
-    }
-}
-
-TEST(EffectTables, ApplyMonoHonoursThePitch) {
-    uint8_t img[2 * 12] = {};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) img[y * 12 + x * 4] = 10;
-    img[8] = img[20] = 99;  // padding after each row of two pixels
-    ApplyMono(img, 2, 2, 12, 4);
-    for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(img[y * 12], 245);
-        EXPECT_EQ(img[y * 12 + 4], 245);
-        EXPECT_EQ(img[y * 12 + 8], 99);
-    }
 }
 
 TEST(EffectTables, WaveRowShifts) {

@@ -96,6 +96,24 @@ TEST(Transitions, MaskDarkAreasChangeFirstAndAMissingMaskKeepsThePrevious) {
     EXPECT_NEAR(Channel(f, 1), Channel(o, 1), Channel(o, 1) / 40 + 2);
 }
 
+TEST(Transitions, MaskBlendIsExactForEveryMaskValue) {
+    EffectsRig rig;
+    rig.Paint(rig.screens.scene, NewPixel);
+    std::vector<uint8_t> mask(800 * 600);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 7 + i / 800);
+    for (int q : {0, 1, 100, 255, 256, 257, 383, 511}) {
+        MaskBlend(rig.screens.front, rig.screens.overlay, rig.screens.scene, mask.data(), q);
+        for (int y = 0; y < 600; y += 3)
+            for (int x = 0; x < 800; ++x) {
+                const uint32_t o = OldPixel(x, y), n = NewPixel(x, y), f = rig.Front(x, y);
+                const int w = MaskWeight(mask[y * 800 + x], q);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(Channel(f, c), Channel(n, c) + (((Channel(o, c) - Channel(n, c)) * w) >> 7))
+                        << x << "," << y << " q " << q;
+            }
+    }
+}
+
 TEST(Transitions, BlindsCopyEveryNthLineAndFinishAfterNUpdates) {
     EffectsRig rig;
     rig.effects->Ud(10, 0, {}, 0);

@@ -3,6 +3,7 @@
 
 #include "effects/rig.h"
 #include "graphics/effect_tables.h"
+#include "graphics/picture.h"
 #include "graphics/raster_wave.h"
 
 namespace qor::test {
@@ -98,8 +99,9 @@ TEST(RasterWave, VerticalFormResamplesBandsInOrder) {
 
 TEST(ParticleLayer, PicturesHaveTheirSizesAndAlpha) {
     for (int r = 0; r < 6; ++r) {
+        // The picture goes through its run-length file as the layer loads it.
         CBuffer pic;
-        ASSERT_TRUE(DrawParticlePicture(r, pic, nullptr));
+        ASSERT_TRUE(DecodeRunLengthPicture(ParticlePictureFile(r), pic, nullptr)) << r;
         EXPECT_EQ(pic.Width(), kParticleRecords[r].frameWidth);
         EXPECT_EQ(pic.Height(), kParticleRecords[r].frameHeight * kParticleRecords[r].frameCount);
         int opaque = 0, clear = 0;
@@ -114,7 +116,7 @@ TEST(ParticleLayer, PicturesHaveTheirSizesAndAlpha) {
     }
     // Petal frames differ from each other.
     CBuffer petals;
-    DrawParticlePicture(4, petals, nullptr);
+    DecodeRunLengthPicture(ParticlePictureFile(4), petals, nullptr);
     int differ = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) differ += *petals.Pixel(x, y) != *petals.Pixel(x, 16 * 4 + y);
@@ -124,7 +126,7 @@ TEST(ParticleLayer, PicturesHaveTheirSizesAndAlpha) {
 TEST(ParticleLayer, APetalCutByTheBottomShowsItsOwnFrame) {
     int off = 0;
     ParticleLayer layer(&off, nullptr);
-    ASSERT_TRUE(layer.CreateWeather());
+    ASSERT_EQ(layer.CreateWeather(), -1);
     layer.Fall(3);
     // Move every particle out of sight but one small petal, 6 rows above the bottom, on frame 5.
     for (Particle& p : layer.weather.particles) p.y = -1000;
@@ -136,7 +138,7 @@ TEST(ParticleLayer, APetalCutByTheBottomShowsItsOwnFrame) {
     target.Create(800, 600, nullptr);
     layer.Draw(target, false);
     CBuffer petals;
-    DrawParticlePicture(4, petals, nullptr);
+    DecodeRunLengthPicture(ParticlePictureFile(4), petals, nullptr);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 16; ++x) {
             const uint32_t s = *petals.Pixel(x, 5 * 16 + y);
