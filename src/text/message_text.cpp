@@ -564,6 +564,33 @@ void CMessageText::PageTurn() {
     if (m_frame.waitState != kWaitBacklog) m_frame.waitState = 0;
 }
 
+void CMessageText::ClearPage() {
+    TextState& s = m_state;
+    if (TextWindow* w = Current()) {
+        w->penX = w->originX;
+        w->penY = w->originY;
+        w->row = w->column = 0;
+        m_host.ClearWindowText(s.currentWindow);
+    }
+    EndPageWait();
+    m_frame.stepFlag = 0;
+    s.nameLabel.clear();
+}
+
+void CMessageText::EndPageWait() {
+    m_state.currentText.clear();
+    m_state.readPos = m_state.pageMark = 0;
+}
+
+void CMessageText::FinishChoice(std::string_view choiceText) {
+    TextState& s = m_state;
+    std::string page(choiceText.substr(0, kTextBufferBytes - 3));
+    if (m_host.PlayMode() == 2) page += "\\f";
+    CaptureBacklog(page);
+    s.continueFlag = false;
+    ClearPage();
+}
+
 void CMessageText::DrawText(int x, int y, std::string_view ch, COLORREF colour) {
     const CBuffer& front = m_host.FrontScreen();
     const COLORREF keep = m_screen.textColour;

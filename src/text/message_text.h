@@ -146,6 +146,14 @@ class CMessageText : public IChoiceWindow {
     void TypeText();
     // The page turn of statement kinds 1 and 2.
     void PageTurn();
+    // The player's click on a page wait: the window's text and counters back to the start, the
+    // page text and read positions emptied, the name label cleared; the step flag is cleared.
+    void ClearPage();
+    // The page's bookkeeping once it is done with: its text and read positions emptied.
+    void EndPageWait();
+    // A choice was taken: its text goes to the backlog (closing a page in play mode 2), the
+    // continue flag is cleared and the window starts a fresh page.
+    void FinishChoice(std::string_view choiceText);
     // Auto advance at a click wait: true when the page should advance now (a new deadline is
     // then set). `voicePlaying` and `advanceAtVoiceEnd` come from the sound layer and settings.
     bool AutoAdvanceDue(bool voicePlaying, bool advanceAtVoiceEnd);

@@ -3,8 +3,8 @@
 
 #include "platform/text_codec.h"
 #include "text/anti_font.h"
-#include "text/message_text.h"
 #include "text/box_rasteriser.h"
+#include "text/message_text.h"
 
 namespace qor {
 namespace {

@@ -392,6 +392,27 @@ TEST_F(MessageText, TraceShowsTheSpeakerAndTheTextWhenTypingStarts) {
     EXPECT_EQ(got.str(), "1000 text 太郎|「やあ」元気？\n");
 }
 
+TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
+    host.nextLineEmpty = true;
+    Say("[太郎]あい");
+    ASSERT_EQ(frame.waitState, kWaitPageClick);
+    frame.stepFlag = 1;
+    text.ClearPage();
+    EXPECT_EQ(host.events.back(), "clear 0");
+    EXPECT_EQ(host.windows[0].penX, kOriginX);
+    EXPECT_EQ(host.windows[0].penY, kOriginY);
+    EXPECT_EQ(host.windows[0].row, 0);
+    EXPECT_TRUE(text.State().currentText.empty());
+    EXPECT_TRUE(text.State().nameLabel.empty());
+    EXPECT_EQ(frame.stepFlag, 0);
+
+    host.playMode = 2;
+    text.State().continueFlag = true;
+    text.FinishChoice(Sjis("はい"));
+    EXPECT_EQ(text.State().backlog.back().text, Sjis("はい") + "\\f");
+    EXPECT_FALSE(text.State().continueFlag);
+}
+
 TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMoves) {
     ChoiceTable table;
     table.count = 2;
