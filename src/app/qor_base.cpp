@@ -58,11 +58,18 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     // just find nothing.
     m_resources.OpenArchives(m_gameDir);
 
+    // The sound manager with its feeders, after the archives (sound stays unavailable for the
+    // run when it fails).
+    m_sound = std::make_unique<SoundSystem>(m_platform, m_frame, m_gameDir);
+    m_sound->UseArchives(m_resources);
+    m_sound->manager.InitSound();
+
     // The four screens (the front one black and current); the window stays hidden until
     // start-up has finished. A screen that could not be made was reported and start-up goes on,
     // as the engine always has.
     m_screens = std::make_unique<VirtualScreens>(m_platform, vectorFlag);
     m_screens->Create();
+
     m_window->Show(false);
 
     m_resources.buffers.Allocate();
@@ -126,6 +133,11 @@ intptr_t CQorBase::HandleMessage(const platform::Message& m) {
             return 0;
         case Msg::Close:
             return QuitConfirmation();
+        case Msg::SoundEnd:
+            if (m_sound)
+                m_sound->channels.OnSoundEnd(static_cast<int>(m.wParam),
+                                             static_cast<uint32_t>(m.lParam));
+            return 0;
         default:
             return 0;
     }
@@ -155,7 +167,10 @@ int CQorBase::FrameLoopPass() {
     return m_quit ? 0 : 1;
 }
 
-void CQorBase::FrameUpdate() { RunFrameUpdate(m_frame, m_parts, m_platform.clock()); }
+void CQorBase::FrameUpdate() {
+    RunFrameUpdate(m_frame, m_parts, m_platform.clock());
+    if (m_sound) m_sound->channels.SoundFrameStep();
+}
 
 void CQorBase::RunFrameLoop() {
     // First-frame preparation: the picture starts on screen.
@@ -171,6 +186,9 @@ void CQorBase::RunFrameLoop() {
 void CQorBase::CoreShutdown() {
     if (!m_initialised) return;
     m_initialised = false;
+    // The sound manager first: its feeders are joined before anything they use goes away.
+    if (m_sound) m_sound->manager.ReleaseSound();
+    m_sound.reset();
     m_platform.queue().Post({Msg::Quit});
 }
 

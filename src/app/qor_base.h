@@ -19,6 +19,7 @@
 #include "input/player_actions.h"
 #include "resources/resource_state.h"
 #include "script/frame_control.h"
+#include "sound/sound_system.h"
 
 namespace qor {
 
@@ -57,6 +58,8 @@ public:
     }
     VirtualScreens& Screens() { return *m_screens; }
     PictureLoader& Pictures() { return *m_pictures; }
+    // Null before engine initialisation and after core shutdown.
+    SoundSystem* Sound() { return m_sound.get(); }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
@@ -89,6 +92,7 @@ private:
     std::string m_gameDir;
     std::unique_ptr<VirtualScreens> m_screens;
     std::unique_ptr<PictureLoader> m_pictures;
+    std::unique_ptr<SoundSystem> m_sound;
     MenuModel m_menu;
     PlayerActionState m_actionState;
     std::unique_ptr<CoreActionHost> m_actionHost;

@@ -51,11 +51,20 @@ uint32_t VirtualClock::NowMs() {
 }
 
 void VirtualClock::SleepMs(uint32_t ms) {
+    uint32_t now;
     {
         std::lock_guard lock(m_mutex);
         m_now += ms;
+        now = m_now;
     }
     m_cv.notify_all();
+    std::lock_guard lock(m_listenerMutex);
+    if (m_listener) m_listener(now);
+}
+
+void VirtualClock::SetAdvanceListener(std::function<void(uint32_t)> listener) {
+    std::lock_guard lock(m_listenerMutex);
+    m_listener = std::move(listener);
 }
 
 bool VirtualClock::WaitFor(StopEvent& event, uint32_t ms) {

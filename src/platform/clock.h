@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,11 +60,16 @@ public:
     bool WaitFor(StopEvent& event, uint32_t ms) override;
     bool IsVirtual() const override { return true; }
     void Advance(uint32_t ms) { SleepMs(ms); }
+    // Called with the new time after every advance, outside the clock's lock (the headless audio
+    // output mixes what the advance covered). An empty function removes it.
+    void SetAdvanceListener(std::function<void(uint32_t nowMs)> listener);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     uint32_t m_now;
+    std::mutex m_listenerMutex;
+    std::function<void(uint32_t)> m_listener;
 };
 
 }  // namespace qor::platform

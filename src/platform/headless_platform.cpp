@@ -201,7 +201,9 @@ private:
 class HeadlessPlatform final : public Platform {
 public:
     HeadlessPlatform(const RunOptions& options, std::vector<InputEvent> events) : Platform(options) {
-        m_clock = std::make_unique<VirtualClock>();
+        auto clock = std::make_unique<VirtualClock>();
+        m_audio = CreateVirtualAudioOutput(*clock, options.audioOut);
+        m_clock = std::move(clock);
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
         m_video = std::make_unique<HeadlessVideo>(*m_clock, std::move(events), options.shots);
         m_boxes = std::make_unique<HeadlessBoxes>(*m_trace, options.answer);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
@@ -42,6 +43,7 @@ public:
     IClock& clock() { return *m_clock; }
     IVideo& video() { return *m_video; }
     IMessageBoxes& boxes() { return *m_boxes; }
+    IAudioOutput& audio() { return *m_audio; }
     Trace& trace() { return *m_trace; }
     MessageQueue& queue() { return m_queue; }
     InputState& input() { return m_input; }
@@ -61,6 +63,7 @@ protected:
     std::unique_ptr<Trace> m_trace;
     std::unique_ptr<IVideo> m_video;
     std::unique_ptr<IMessageBoxes> m_boxes;
+    std::unique_ptr<IAudioOutput> m_audio;
     MessageQueue m_queue;
     InputState m_input;
     bool m_scriptStopped = false;

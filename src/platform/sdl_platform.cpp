@@ -336,8 +336,10 @@ public:
         auto video = std::make_unique<SdlVideo>(*m_clock, options.shots);
         m_boxes = std::make_unique<SdlBoxes>(*m_trace, *video);
         m_video = std::move(video);
+        m_audio = CreateSdlAudioOutput();
     }
     ~SdlPlatform() override {
+        m_audio.reset();
         m_video.reset();
         SDL_Quit();
     }

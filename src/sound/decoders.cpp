@@ -1,0 +1,321 @@
+// RIFF wave reader, Ogg Vorbis through vorbisfile callbacks, and conversion to a slot's format.
+#include "sound/decoders.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace qor {
+
+static_assert(std::endian::native == std::endian::little, "PCM is read as little-endian words");
+
+namespace {
+
+// Frames decoded per piece: small enough to stay in cache, large enough to keep calls few.
+constexpr size_t kPieceFrames = 2048;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+size_t ByteWindow::ReadAt(uint64_t pos, void* dst, size_t n) const {
+    if (!file || pos >= size) return 0;
+    n = static_cast<size_t>(std::min<uint64_t>(n, size - pos));
+    return file->ReadAt(base + pos, dst, n);
+}
+
+std::optional<ByteWindow> OpenFileWindow(const std::string& nativePath) {
+    std::shared_ptr<const platform::RandomAccessFile> f = platform::RandomAccessFile::Open(nativePath);
+    if (!f) return std::nullopt;
+    const uint64_t size = f->Size();
+    return ByteWindow{std::move(f), 0, size};
+}
+
+// ---- RIFF wave ----
+
+namespace {
+
+class WaveDecoder final : public IDecoder {
+public:
+    WaveDecoder(ByteWindow w, uint32_t rate, uint16_t channels, uint16_t bits, uint64_t dataStart,
+                uint64_t dataSize)
+        : m_window(std::move(w)), m_rate(rate), m_channels(channels), m_bits(bits),
+          m_dataStart(dataStart), m_dataSize(dataSize), m_unread(dataSize),
+          m_bytes(kPieceFrames * channels * (bits / 8)) {}
+
+    uint32_t Rate() const override { return m_rate; }
+    uint16_t Channels() const override { return m_channels; }
+
+    size_t Read(int16_t* dst, size_t frames) override {
+        const size_t frameBytes = m_channels * (m_bits / 8u);
+        size_t done = 0;
+        while (done < frames && m_unread >= frameBytes) {
+            const size_t want = std::min<uint64_t>({frames - done, kPieceFrames, m_unread / frameBytes});
+            const size_t got = m_window.ReadAt(m_dataStart + (m_dataSize - m_unread), m_bytes.data(),
+                                               want * frameBytes) / frameBytes;
+            if (got == 0) break;  // the file is shorter than its chunk says
+            int16_t* out = dst + done * m_channels;
+            if (m_bits == 16) {
+                std::memcpy(out, m_bytes.data(), got * frameBytes);
+            } else {
+                for (size_t i = 0; i < got * m_channels; ++i)
+                    out[i] = static_cast<int16_t>((m_bytes[i] - 128) << 8);
+            }
+            m_unread -= got * frameBytes;
+            done += got;
+        }
+        return done;
+    }
+
+    bool Rewind() override {
+        m_unread = m_dataSize;
+        return true;
+    }
+
+private:
+    ByteWindow m_window;
+    uint32_t m_rate;
+    uint16_t m_channels, m_bits;
+    uint64_t m_dataStart, m_dataSize, m_unread;
+    std::vector<uint8_t> m_bytes;
+};
+
+}  // namespace
+
+std::unique_ptr<IDecoder> OpenWave(ByteWindow w) {
+    uint8_t head[12];
+    if (w.ReadAt(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return nullptr;
+    // Chunks inside RIFF, bounded by both the RIFF size and the file.
+    const uint64_t riffEnd = std::min<uint64_t>(w.size, 8 + static_cast<uint64_t>(Le32(head + 4)));
+    uint64_t pos = 12;
+    bool haveFmt = false;
+    uint16_t tag = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    while (pos + 8 <= riffEnd) {
+        uint8_t ch[8];
+        if (w.ReadAt(pos, ch, 8) != 8) return nullptr;
+        const uint64_t size = Le32(ch + 4);
+        const uint64_t body = pos + 8;
+        if (std::memcmp(ch, "fmt ", 4) == 0) {
+            if (size < 16) return nullptr;
+            uint8_t f[40] = {};
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(size, sizeof f));
+            if (w.ReadAt(body, f, n) != n) return nullptr;
+            tag = Le16(f);
+            channels = Le16(f + 2);
+            rate = Le32(f + 4);
+            bits = Le16(f + 14);
+            // The extensible form names its sample format by a GUID whose first word is the tag.
+            if (tag == 0xFFFE && n >= 26) tag = Le16(f + 24);
+            haveFmt = true;
+        } else if (std::memcmp(ch, "data", 4) == 0) {
+            if (!haveFmt || tag != 1 || (bits != 8 && bits != 16) || channels == 0 ||
+                rate < 1000 || rate > 384000)
+                return nullptr;
+            const uint64_t dataSize = std::min<uint64_t>(size, riffEnd - body);
+            return std::make_unique<WaveDecoder>(std::move(w), rate, channels, bits, body, dataSize);
+        }
+        pos = body + size + (size & 1);
+    }
+    return nullptr;
+}
+
+// ---- Ogg Vorbis ----
+
+namespace {
+
+struct OggStream {
+    ByteWindow window;
+    uint64_t pos = 0;
+};
+
+size_t OggRead(void* dst, size_t size, size_t count, void* source) {
+    auto* s = static_cast<OggStream*>(source);
+    if (size == 0) return 0;
+    const uint64_t left = s->pos < s->window.size ? s->window.size - s->pos : 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, left / size));
+    const size_t got = s->window.ReadAt(s->pos, dst, n * size);
+    s->pos += got;
+    return got / size;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<OggStream*>(source);
+    int64_t to;
+    switch (whence) {
+        case SEEK_SET: to = offset; break;
+        case SEEK_CUR: to = static_cast<int64_t>(s->pos) + offset; break;
+        case SEEK_END: to = static_cast<int64_t>(s->window.size) + offset; break;
+        default: return -1;
+    }
+    if (to < 0 || static_cast<uint64_t>(to) > s->window.size) return -1;
+    s->pos = static_cast<uint64_t>(to);
+    return 0;
+}
+
+int OggClose(void*) { return 0; }  // the window's file belongs to the window
+
+long OggTell(void* source) { return static_cast<long>(static_cast<OggStream*>(source)->pos); }
+
+class OggDecoder final : public IDecoder {
+public:
+    explicit OggDecoder(ByteWindow w) { m_stream.window = std::move(w); }
+    ~OggDecoder() override {
+        if (m_open) ov_clear(&m_vf);
+    }
+
+    OggOpenResult Open(bool& seekable) {
+        const ov_callbacks cb{OggRead, OggSeek, OggClose, OggTell};
+        if (ov_open_callbacks(&m_stream, &m_vf, nullptr, 0, cb) < 0) return OggOpenResult::OpenFailed;
+        m_open = true;
+        seekable = ov_seekable(&m_vf) != 0;
+        const vorbis_info* vi = ov_info(&m_vf, -1);
+        if (!vi || vi->channels <= 0 || vi->rate <= 0) return OggOpenResult::NoInfo;
+        m_rate = static_cast<uint32_t>(vi->rate);
+        m_channels = static_cast<uint16_t>(vi->channels);
+        return OggOpenResult::Ok;
+    }
+
+    uint32_t Rate() const override { return m_rate; }
+    uint16_t Channels() const override { return m_channels; }
+    // Vorbis orders three channels and five or more as left, centre, right, ...
+    int FrontRight() const override { return m_channels == 3 || m_channels >= 5 ? 2 : m_channels > 1; }
+
+    size_t Read(int16_t* dst, size_t frames) override {
+        const size_t frameBytes = 2u * m_channels;
+        size_t done = 0;
+        while (!m_ended && done < frames) {
+            int link = 0;
+            const long want = static_cast<long>(std::min<size_t>((frames - done) * frameBytes, 1u << 16));
+            const long got = ov_read(&m_vf, reinterpret_cast<char*>(dst + done * m_channels), want,
+                                     0, 2, 1, &link);
+            if (got <= 0) {
+                m_ended = true;  // end of stream; a damaged stream ends here too
+                break;
+            }
+            if (link != m_link) {
+                // A chained stream whose next link has another format ends the sound.
+                const vorbis_info* vi = ov_info(&m_vf, link);
+                if (!vi || vi->channels != m_channels || static_cast<uint32_t>(vi->rate) != m_rate) {
+                    m_ended = true;
+                    break;
+                }
+                m_link = link;
+            }
+            done += static_cast<size_t>(got) / frameBytes;
+        }
+        return done;
+    }
+
+    bool Rewind() override {
+        if (ov_pcm_seek(&m_vf, 0) != 0) return false;
+        m_ended = false;
+        m_link = 0;
+        return true;
+    }
+
+private:
+    OggStream m_stream;
+    OggVorbis_File m_vf{};
+    bool m_open = false;
+    bool m_ended = false;
+    int m_link = 0;
+    uint32_t m_rate = 0;
+    uint16_t m_channels = 0;
+};
+
+}  // namespace
+
+OggOpened OpenOgg(ByteWindow w) {
+    OggOpened o;
+    auto d = std::make_unique<OggDecoder>(std::move(w));
+    o.result = d->Open(o.seekable);
+    if (o.result == OggOpenResult::Ok) o.decoder = std::move(d);
+    return o;
+}
+
+// ---- conversion to the slot's format ----
+
+SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format)
+    : m_decoder(std::move(decoder)), m_format(format),
+      m_native(kPieceFrames * m_decoder->Channels()),
+      m_conv((kPieceFrames + 2) * format.channels),
+      m_step((static_cast<uint64_t>(m_decoder->Rate()) << 32) / format.rate) {}
+
+void SlotReader::Convert(const int16_t* in, size_t n, int16_t* out) const {
+    const int dc = m_format.channels, sc = m_decoder->Channels();
+    const int right = m_decoder->FrontRight();
+    for (size_t i = 0; i < n; ++i) {
+        const int16_t* f = &in[i * sc];
+        if (dc == 2) {
+            out[2 * i] = f[0];
+            out[2 * i + 1] = f[right];
+        } else {
+            out[i] = sc == 1 ? f[0] : static_cast<int16_t>((f[0] + f[right]) / 2);
+        }
+    }
+}
+
+size_t SlotReader::Fill(size_t keep) {
+    const size_t room = std::min(m_conv.size() / m_format.channels - keep, kPieceFrames);
+    const size_t n = m_decoder->Read(m_native.data(), room);
+    Convert(m_native.data(), n, m_conv.data() + keep * m_format.channels);
+    return n;
+}
+
+size_t SlotReader::Read(int16_t* dst, size_t frames) {
+    const int dc = m_format.channels;
+    if (m_decoder->Rate() == m_format.rate) {
+        // Same rate: frames pass through unchanged but for their channels.
+        size_t done = 0;
+        while (done < frames) {
+            const size_t want = std::min(frames - done, kPieceFrames);
+            const size_t n = m_decoder->Read(m_native.data(), want);
+            Convert(m_native.data(), n, dst + done * dc);
+            done += n;
+            if (n < want) break;
+        }
+        return done;
+    }
+    size_t done = 0;
+    while (done < frames) {
+        size_t idx = static_cast<size_t>(m_pos >> 32);
+        if (idx + 1 >= m_convFrames) {
+            if (!m_ended) {
+                // Keep the frames from idx on and decode more behind them.
+                const size_t keep = m_convFrames > idx ? m_convFrames - idx : 0;
+                std::memmove(m_conv.data(), m_conv.data() + idx * dc, keep * dc * sizeof(int16_t));
+                m_pos -= static_cast<uint64_t>(idx) << 32;
+                idx = 0;
+                const size_t n = Fill(keep);
+                m_convFrames = keep + n;
+                if (n == 0) m_ended = true;
+                continue;
+            }
+            if (idx >= m_convFrames) break;
+        }
+        const size_t next = std::min(idx + 1, m_convFrames - 1);
+        const int64_t frac = static_cast<int64_t>(m_pos & 0xFFFFFFFFu);
+        for (int c = 0; c < dc; ++c) {
+            const int64_t a = m_conv[idx * dc + c], b = m_conv[next * dc + c];
+            dst[done * dc + c] = static_cast<int16_t>(a + (((b - a) * frac) >> 32));
+        }
+        ++done;
+        m_pos += m_step;
+    }
+    return done;
+}
+
+bool SlotReader::Rewind() {
+    m_convFrames = 0;
+    m_pos = 0;
+    m_ended = false;
+    return m_decoder->Rewind();
+}
+
+}  // namespace qor

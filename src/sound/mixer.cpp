@@ -1,0 +1,165 @@
+// Mixing of the stream buffers: cursors, linear interpolation to 44.1 kHz, gain ramps, notifications.
+#include "sound/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sound/volume.h"
+
+namespace qor {
+
+namespace {
+// The largest block mixed in one go; the output's requests are cut into blocks of this size.
+constexpr uint32_t kMaxBlockFrames = 4096;
+}  // namespace
+
+float GainOfHundredthsDb(int32_t level) {
+    if (level <= kVolumeMinHundredthsDb) return 0.0f;
+    if (level >= 0) return 1.0f;
+    return static_cast<float>(std::pow(10.0, level / 2000.0));
+}
+
+SlotFormat SlotFormatOf(int slot) {
+    if (slot == 0) return {44100, 2};
+    if (slot == 2) return {44100, 1};
+    return {22050, 2};
+}
+
+void StreamBuffer::Create(SlotFormat format) {
+    m_format = format;
+    m_data.assign(static_cast<size_t>(format.HalfSamples()) * 2, 0);
+    m_step = (static_cast<uint64_t>(format.rate) << 32) / platform::kAudioRate;
+}
+
+std::span<int16_t> StreamBuffer::Half(int h) {
+    return {m_data.data() + static_cast<size_t>(h) * m_format.HalfSamples(), m_format.HalfSamples()};
+}
+
+void StreamBuffer::Play() {
+    {
+        std::lock_guard lock(m_control);
+        m_pos = 0;
+        m_gain = GainOfHundredthsDb(m_level.load());
+        m_playing.store(true, std::memory_order_release);
+    }
+    Raise(kEventCursorAtStart);
+}
+
+void StreamBuffer::Stop() {
+    std::lock_guard lock(m_control);
+    m_playing.store(false, std::memory_order_release);
+}
+
+void StreamBuffer::Zero() {
+    std::lock_guard lock(m_control);
+    std::fill(m_data.begin(), m_data.end(), int16_t{0});
+    Commit();
+}
+
+void StreamBuffer::SetLevel(int32_t hundredthsDb) { m_level.store(hundredthsDb); }
+
+uint32_t StreamBuffer::WaitEvents() {
+    uint32_t v;
+    while ((v = m_events.load()) == 0) m_events.wait(0);
+    return v;
+}
+
+uint32_t StreamBuffer::TakeEvents(uint32_t& raisedSeen) {
+    // The count is read first: every raise it includes has already set its bit.
+    raisedSeen = m_raised.load();
+    return m_events.exchange(0);
+}
+
+void StreamBuffer::Raise(uint32_t bits) {
+    m_events.fetch_or(bits);
+    m_raised.fetch_add(1);
+    m_events.notify_one();
+}
+
+void StreamBuffer::ClearEvents() {
+    const uint32_t raised = m_raised.load();
+    m_events.fetch_and(kEventQuit);
+    Handled(raised);
+}
+
+void StreamBuffer::Handled(uint32_t upTo) {
+    m_handled.store(upTo);
+    m_handled.notify_all();
+}
+
+void StreamBuffer::WaitHandled() {
+    for (;;) {
+        const uint32_t h = m_handled.load();
+        if (h == m_raised.load()) return;
+        m_handled.wait(h);
+    }
+}
+
+void StreamBuffer::MixInto(float* out, uint32_t frames) {
+    std::unique_lock lock(m_control, std::try_to_lock);
+    if (!lock.owns_lock() || !m_playing.load(std::memory_order_relaxed)) return;
+    m_published.load(std::memory_order_acquire);  // the feeder's writes so far are visible
+
+    const uint32_t half = m_format.HalfFrames();
+    const uint64_t total = static_cast<uint64_t>(half) * 2;
+    const uint64_t wrap = total << 32;
+    const float target = GainOfHundredthsDb(m_level.load(std::memory_order_relaxed));
+    const float from = m_gain;
+    const float dg = (target - from) / static_cast<float>(frames);
+    const int16_t* d = m_data.data();
+    uint32_t raise = 0;
+    uint64_t pos = m_pos;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint64_t idx = pos >> 32;
+        const uint64_t next = idx + 1 == total ? 0 : idx + 1;
+        const float frac = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        const float g = from + dg * static_cast<float>(i + 1);
+        if (m_format.channels == 1) {
+            const float a = d[idx], b = d[next];
+            const float s = (a + (b - a) * frac) * g;
+            out[2 * i] += s;
+            out[2 * i + 1] += s;
+        } else {
+            const float al = d[2 * idx], bl = d[2 * next];
+            const float ar = d[2 * idx + 1], br = d[2 * next + 1];
+            out[2 * i] += (al + (bl - al) * frac) * g;
+            out[2 * i + 1] += (ar + (br - ar) * frac) * g;
+        }
+        pos += m_step;
+        if (pos >= wrap) {
+            pos -= wrap;
+            raise |= kEventCursorAtStart;
+        } else if (idx < half && (pos >> 32) >= half) {
+            raise |= kEventCursorAtMiddle;
+        }
+    }
+    m_pos = pos;
+    m_gain = target;
+    lock.unlock();
+    if (raise) Raise(raise);
+}
+
+Mixer::Mixer() : m_acc(static_cast<size_t>(kMaxBlockFrames) * 2) {
+    for (int i = 0; i < kSlotCount; ++i) m_buffers[i].Create(SlotFormatOf(i));
+}
+
+void Mixer::Mix(int16_t* stereo, uint32_t frames) {
+    while (frames) {
+        const uint32_t n = std::min(frames, kMaxBlockFrames);
+        std::fill_n(m_acc.data(), n * 2, 0.0f);
+        for (StreamBuffer& b : m_buffers) b.MixInto(m_acc.data(), n);
+        for (uint32_t i = 0; i < n * 2; ++i) {
+            const float v = std::nearbyint(m_acc[i]);
+            stereo[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+        }
+        stereo += n * 2;
+        frames -= n;
+    }
+}
+
+void Mixer::Settle() {
+    for (StreamBuffer& b : m_buffers) b.WaitHandled();
+}
+
+}  // namespace qor
