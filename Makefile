@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 10
 FUZZ_TARGETS := $(patsubst tests/fuzz/%.cpp,fuzz_%,$(filter-out tests/fuzz/replay_main.cpp,$(wildcard tests/fuzz/*.cpp)))
 
-.PHONY: deps build build-asan play test bench demo check-boundary clean fuzz
+.PHONY: deps build build-asan build-tsan play test bench demo check-boundary clean fuzz
 
 deps:
 	@bash scripts/setup-deps
@@ -18,6 +18,11 @@ build-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
+# ThreadSanitizer: only the sound tests, whose feeders and mixer run on threads of their own.
+build-tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_sound
+
 demo: build
 	@bash scripts/build-demo build
 
@@ -27,9 +32,10 @@ play: demo
 check-boundary:
 	@bash scripts/check-boundary
 
-test: check-boundary build build-asan
+test: check-boundary build build-asan build-tsan
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L sound
 	@$(MAKE) --no-print-directory fuzz
 
 # Each fuzz target runs for FUZZ_SECONDS from the seed corpus; what it finds new stays in
@@ -50,4 +56,4 @@ bench: build
 	@for b in build/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -96,6 +96,34 @@ void StreamBuffer::WaitHandled() {
     }
 }
 
+namespace {
+
+// Adds n output frames from pos on, none of which reads past the buffer's last frame. Exact runs
+// (slot at the output rate) copy samples; the others interpolate linearly.
+template <int Ch, bool Exact>
+void MixRun(const int16_t* d, uint64_t pos, uint64_t step, uint32_t n, float g0, float dg,
+            float* out) {
+    for (uint32_t k = 0; k < n; ++k, pos += step) {
+        const size_t idx = static_cast<size_t>(pos >> 32);
+        const float g = g0 + dg * static_cast<float>(k);
+        float l, r;
+        if constexpr (Exact) {
+            l = d[idx * Ch];
+            r = d[idx * Ch + Ch - 1];
+        } else {
+            const float frac = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            const float al = d[idx * Ch], bl = d[(idx + 1) * Ch];
+            const float ar = d[idx * Ch + Ch - 1], br = d[(idx + 1) * Ch + Ch - 1];
+            l = al + (bl - al) * frac;
+            r = ar + (br - ar) * frac;
+        }
+        out[2 * k] += l * g;
+        out[2 * k + 1] += r * g;
+    }
+}
+
+}  // namespace
+
 void StreamBuffer::MixInto(float* out, uint32_t frames) {
     std::unique_lock lock(m_control, std::try_to_lock);
     if (!lock.owns_lock() || !m_playing.load(std::memory_order_relaxed)) return;
@@ -108,31 +136,44 @@ void StreamBuffer::MixInto(float* out, uint32_t frames) {
     const float from = m_gain;
     const float dg = (target - from) / static_cast<float>(frames);
     const int16_t* d = m_data.data();
+    const int ch = m_format.channels;
+    const bool exact = m_step == (uint64_t{1} << 32);
     uint32_t raise = 0;
     uint64_t pos = m_pos;
-    for (uint32_t i = 0; i < frames; ++i) {
+    for (uint32_t i = 0; i < frames;) {
         const uint64_t idx = pos >> 32;
-        const uint64_t next = idx + 1 == total ? 0 : idx + 1;
-        const float frac = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
         const float g = from + dg * static_cast<float>(i + 1);
-        if (m_format.channels == 1) {
-            const float a = d[idx], b = d[next];
-            const float s = (a + (b - a) * frac) * g;
-            out[2 * i] += s;
-            out[2 * i + 1] += s;
+        if (idx == total - 1) {
+            // The last frame interpolates towards the first.
+            const float frac = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            for (int c = 0; c < 2; ++c) {
+                const int cc = ch == 1 ? 0 : c;
+                const float a = d[idx * ch + cc], b = d[cc];
+                out[2 * i + c] += (a + (b - a) * frac) * g;
+            }
+            ++i;
+            pos += m_step;
+            if (pos >= wrap) {
+                pos -= wrap;
+                raise |= kEventCursorAtStart;
+            }
+            continue;
+        }
+        // A run up to the middle or up to the last frame.
+        const uint64_t limit = idx < half ? half : total - 1;
+        const uint64_t left = ((limit << 32) - pos + m_step - 1) / m_step;
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames - i, left));
+        float* o = out + 2 * i;
+        if (ch == 1) {
+            if (exact) MixRun<1, true>(d, pos, m_step, n, g, dg, o);
+            else MixRun<1, false>(d, pos, m_step, n, g, dg, o);
         } else {
-            const float al = d[2 * idx], bl = d[2 * next];
-            const float ar = d[2 * idx + 1], br = d[2 * next + 1];
-            out[2 * i] += (al + (bl - al) * frac) * g;
-            out[2 * i + 1] += (ar + (br - ar) * frac) * g;
+            if (exact) MixRun<2, true>(d, pos, m_step, n, g, dg, o);
+            else MixRun<2, false>(d, pos, m_step, n, g, dg, o);
         }
-        pos += m_step;
-        if (pos >= wrap) {
-            pos -= wrap;
-            raise |= kEventCursorAtStart;
-        } else if (idx < half && (pos >> 32) >= half) {
-            raise |= kEventCursorAtMiddle;
-        }
+        pos += n * m_step;
+        i += n;
+        if (idx < half && (pos >> 32) >= half) raise |= kEventCursorAtMiddle;
     }
     m_pos = pos;
     m_gain = target;

@@ -215,3 +215,76 @@ TEST_F(Slots, ShutdownWithEverySlotPlaying) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Entries stored one behind the other after a header, in one file that all readers share.
+struct PackedEntries {
+    std::string path;
+    std::vector<std::pair<uint64_t, uint64_t>> spans;  // offset, size
+};
+
+PackedEntries PackEntries(SoundFixture& f, const std::string& rel,
+                          const std::vector<std::vector<uint8_t>>& entries) {
+    std::vector<uint8_t> file(777, 0xA5);  // a header's worth of other bytes first
+    PackedEntries p;
+    for (const auto& e : entries) {
+        p.spans.emplace_back(file.size(), e.size());
+        file.insert(file.end(), e.begin(), e.end());
+    }
+    p.path = f.Write(rel, file);
+    return p;
+}
+
+TEST_F(Slots, ArchiveEntryPlaysAsTheLooseFile) {
+    const auto ogg = qortool::EncodeOgg(TonePcm(40000, 2, 44100, 5), 2, 44100);
+    const std::string loose = Write("bgm/tune.ogg", ogg);
+    const PackedEntries packed = PackEntries(*this, "BGM.AOS", {ogg});
+    EntryFileArchive arc;
+    std::shared_ptr<const platform::RandomAccessFile> file = platform::RandomAccessFile::Open(packed.path);
+    arc.Add("tune.ogg", {file, packed.spans[0].first, packed.spans[0].second});
+
+    std::vector<int16_t> heard[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t at = MixedFrames();
+        ASSERT_EQ(m_manager->PlaySlot(pass ? SoundFile{"tune.ogg", {}, &arc} : SoundFile{"tune.ogg", loose, nullptr}, 0), 1);
+        Advance(1500);
+        const auto mix = Mix();
+        heard[pass].assign(mix.begin() + static_cast<ptrdiff_t>(at * 2), mix.begin() + static_cast<ptrdiff_t>((at + 60000) * 2));
+        m_manager->StopSlot(0);
+    }
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_TRUE(std::any_of(heard[0].begin(), heard[0].end(), [](int16_t s) { return s != 0; }));
+}
+
+TEST_F(Slots, SeventeenSlotsReadOneArchiveAtOnce) {
+    // Ambient and all sixteen effects stream from one file at the same time; the even output
+    // frames of 22.05 kHz slots are their frames unchanged, so the mix must be the plain sum.
+    std::vector<std::vector<uint8_t>> oggs;
+    std::vector<std::vector<int16_t>> refs;
+    for (int i = 0; i < 17; ++i) {
+        oggs.push_back(qortool::EncodeOgg(TonePcm(50000, 2, 22050, i, 1200), 2, 22050, 0.3f, i + 1));
+        int ch = 0;
+        refs.push_back(DecodeAll(oggs.back(), ch));
+    }
+    const PackedEntries packed = PackEntries(*this, "SE.AOS", oggs);
+    std::shared_ptr<const platform::RandomAccessFile> file = platform::RandomAccessFile::Open(packed.path);
+    EntryFileArchive arc;
+    for (int i = 0; i < 17; ++i)
+        arc.Add("e" + std::to_string(i) + ".ogg", {file, packed.spans[i].first, packed.spans[i].second});
+    const size_t at = MixedFrames();
+    for (int i = 0; i < 17; ++i)
+        ASSERT_EQ(m_manager->PlaySlot({"e" + std::to_string(i) + ".ogg", {}, &arc}, i == 0 ? 1 : i + 2), 1);
+    Advance(2600);
+    const auto mix = Mix();
+    for (size_t n = 0; n < 50000; ++n)
+        for (int c = 0; c < 2; ++c) {
+            int sum = 0;
+            for (const auto& r : refs) sum += n * 2 + c < r.size() ? r[n * 2 + c] : 0;
+            ASSERT_EQ(mix[(at + 2 * n) * 2 + c], std::clamp(sum, -32768, 32767)) << "frame " << n;
+        }
+}
+
+}  // namespace
+}  // namespace qor::test

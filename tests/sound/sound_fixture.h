@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sound/sound_archive.h"
 #include "qortool/ogg_encoder.h"
 
 namespace qor::test {
@@ -47,8 +48,40 @@ inline std::vector<int16_t> TonePcm(size_t frames, int channels, int rate, int s
     return p;
 }
 
+// Entries laid out in one file at known offsets, as an archive keeps them.
+class EntryFileArchive : public ISoundArchive {
+public:
+    void Add(std::string name, ByteWindow w) { m_entries.emplace_back(std::move(name), std::move(w)); }
+    int64_t EntrySize(std::string_view name) override {
+        const ByteWindow* w = Find(name);
+        return w ? static_cast<int64_t>(w->size) : -1;
+    }
+    std::optional<ByteWindow> EntryWindow(std::string_view name) override {
+        const ByteWindow* w = Find(name);
+        if (!w || !open) return std::nullopt;
+        return *w;
+    }
+    bool Reopen() override {
+        ++reopens;
+        open = true;
+        return true;
+    }
+    void Close() override { open = false; }
+
+    bool open = true;
+    int reopens = 0;
+
+private:
+    const ByteWindow* Find(std::string_view name) const {
+        for (const auto& [n, w] : m_entries)
+            if (n == name) return &w;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, ByteWindow>> m_entries;
+};
+
 class SoundFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
