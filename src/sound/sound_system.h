@@ -24,6 +24,9 @@ struct SoundSystem {
           lookup(platform, manager, gameDir),
           channels(platform, settings, manager, lookup, frame, host ? *host : *ownHost) {}
 
+    // The slots stop while the channels they report to still exist.
+    ~SoundSystem() { manager.ReleaseSound(); }
+
     // The music, effect and voice archives of the engine; the voice one is opened per voice.
     void UseArchives(ResourceState& r) {
         bgmArchive = std::make_unique<ArcSoundArchive>(r.bgmArc);

@@ -27,9 +27,8 @@ protected:
         SoundFixture::SetUp();
         m_sound = std::make_unique<SoundSystem>(P(), m_frame, Dir(), &m_host);
         ASSERT_EQ(m_sound->manager.InitSound(), 1);
-        // The archives exist even when their files do not; these have no entries.
-        m_sound->lookup.archives.bgm = &m_noEntries;
-        m_sound->lookup.archives.se = &m_noEntries;
+        // The archives exist even when their files do not: then they have no entries.
+        m_sound->UseArchives(m_resources);
         RegisterSoundCommands(m_registry, Ch());
     }
     void TearDown() override {
@@ -71,7 +70,7 @@ protected:
 
     FrameControl m_frame;
     TestHost m_host;
-    EntryFileArchive m_noEntries;
+    ResourceState m_resources;
     std::unique_ptr<SoundSystem> m_sound;
     CommandRegistry m_registry;
 };
@@ -302,6 +301,40 @@ TEST_F(Channels, LookupOrderAndNameForms) {
     EXPECT_EQ(Ch().SoundRequest("se", "looseonly", 0, 6), 1);
     EXPECT_FALSE(Mgr().Slot(9).Active());
     EXPECT_EQ(Ch().Memory().seName, "looseonly.wav");
+}
+
+TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
+    auto pack = [&](const std::string& archive, std::vector<qortool::AosInput> entries) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(qortool::BuildAos(std::move(entries), archive, bytes, error)) << error;
+        Write(archive, bytes);
+    };
+    const auto music = qortool::EncodeOgg(TonePcm(44100, 2, 44100, 2), 2, 44100);
+    const auto voice = qortool::EncodeOgg(TonePcm(20000, 1, 44100, 3), 1, 44100);
+    std::vector<uint8_t> cog(20, 0);
+    for (uint32_t v : {5u, 50u}) for (int i = 0; i < 4; ++i) cog.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    pack("BGM.AOS", {{"title.ogg", music}, {"theme.ogg", music}});
+    pack("CV.AOS", {{"yui0002.ogg", voice}, {"yui0002.cog", cog}});
+    Tone("bgm/title.wav", 1, 2, 44100);
+    m_resources.OpenArchives(Dir());
+    ASSERT_EQ(m_resources.voices.load(), nullptr);
+
+    EXPECT_EQ(Ch().SoundRequest("bgm", "title", 0, 0), 1);
+    EXPECT_EQ(SlotName(0), "title.wav") << "a loose wave wins over an archive entry";
+    EXPECT_EQ(Ch().SoundRequest("bgm", "theme", 0, 0), 1);
+    EXPECT_EQ(SlotName(0), "theme.ogg");
+
+    m_host.talkingSprite = true;
+    EXPECT_EQ(Ch().SoundRequest("cv", "yui0002", 1, 0), 1);
+    EXPECT_EQ(SlotName(2), "yui0002.ogg");
+    EXPECT_EQ(m_resources.voices.load(), &m_resources.cvArc) << "opened for the voice";
+    ASSERT_EQ(Ch().LipSyncRecord().spans.size(), 1u);
+    EXPECT_EQ(Ch().LipSyncRecord().spans[0].start, 5u);
+    Run(1100);
+    EXPECT_FALSE(Mgr().Slot(2).Active());
+    EXPECT_EQ(m_resources.voices.load(), nullptr) << "closed when the voice stopped";
+    EXPECT_FALSE(m_resources.cvArc.IsOpen());
 }
 
 TEST(LipSyncFile, SpansEndAtTheMarkerOrTheLoadedSize) {

@@ -219,31 +219,12 @@ TEST_F(Slots, ShutdownWithEverySlotPlaying) {
 namespace qor::test {
 namespace {
 
-// Entries stored one behind the other after a header, in one file that all readers share.
-struct PackedEntries {
-    std::string path;
-    std::vector<std::pair<uint64_t, uint64_t>> spans;  // offset, size
-};
-
-PackedEntries PackEntries(SoundFixture& f, const std::string& rel,
-                          const std::vector<std::vector<uint8_t>>& entries) {
-    std::vector<uint8_t> file(777, 0xA5);  // a header's worth of other bytes first
-    PackedEntries p;
-    for (const auto& e : entries) {
-        p.spans.emplace_back(file.size(), e.size());
-        file.insert(file.end(), e.begin(), e.end());
-    }
-    p.path = f.Write(rel, file);
-    return p;
-}
-
 TEST_F(Slots, ArchiveEntryPlaysAsTheLooseFile) {
     const auto ogg = qortool::EncodeOgg(TonePcm(40000, 2, 44100, 5), 2, 44100);
     const std::string loose = Write("bgm/tune.ogg", ogg);
-    const PackedEntries packed = PackEntries(*this, "BGM.AOS", {ogg});
-    EntryFileArchive arc;
-    std::shared_ptr<const platform::RandomAccessFile> file = platform::RandomAccessFile::Open(packed.path);
-    arc.Add("tune.ogg", {file, packed.spans[0].first, packed.spans[0].second});
+    auto carc = Pack("BGM.AOS", {{"other.ogg", {1, 2, 3}}, {"tune.ogg", ogg}});
+    ArcSoundArchive arc(*carc);
+    ASSERT_GT(carc->DataStart() + carc->EntryAt(static_cast<uint32_t>(carc->Find("tune.ogg"))).offset, 0u);
 
     std::vector<int16_t> heard[2];
     for (int pass = 0; pass < 2; ++pass) {
@@ -268,11 +249,10 @@ TEST_F(Slots, SeventeenSlotsReadOneArchiveAtOnce) {
         int ch = 0;
         refs.push_back(DecodeAll(oggs.back(), ch));
     }
-    const PackedEntries packed = PackEntries(*this, "SE.AOS", oggs);
-    std::shared_ptr<const platform::RandomAccessFile> file = platform::RandomAccessFile::Open(packed.path);
-    EntryFileArchive arc;
-    for (int i = 0; i < 17; ++i)
-        arc.Add("e" + std::to_string(i) + ".ogg", {file, packed.spans[i].first, packed.spans[i].second});
+    std::vector<qortool::AosInput> entries;
+    for (int i = 0; i < 17; ++i) entries.push_back({"e" + std::to_string(i) + ".ogg", oggs[i]});
+    auto carc = Pack("SE.AOS", std::move(entries));
+    ArcSoundArchive arc(*carc);
     const size_t at = MixedFrames();
     for (int i = 0; i < 17; ++i)
         ASSERT_EQ(m_manager->PlaySlot({"e" + std::to_string(i) + ".ogg", {}, &arc}, i == 0 ? 1 : i + 2), 1);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/sound_archive.h"
+#include "qortool/aos_writer.h"
+#include "resources/arc.h"
+#include "sound/arc_sound_archive.h"
 #include "qortool/ogg_encoder.h"
 
 namespace qor::test {
@@ -47,38 +49,6 @@ inline std::vector<int16_t> TonePcm(size_t frames, int channels, int rate, int s
     }
     return p;
 }
-
-// Entries laid out in one file at known offsets, as an archive keeps them.
-class EntryFileArchive : public ISoundArchive {
-public:
-    void Add(std::string name, ByteWindow w) { m_entries.emplace_back(std::move(name), std::move(w)); }
-    int64_t EntrySize(std::string_view name) override {
-        const ByteWindow* w = Find(name);
-        return w ? static_cast<int64_t>(w->size) : -1;
-    }
-    std::optional<ByteWindow> EntryWindow(std::string_view name) override {
-        const ByteWindow* w = Find(name);
-        if (!w || !open) return std::nullopt;
-        return *w;
-    }
-    bool Reopen() override {
-        ++reopens;
-        open = true;
-        return true;
-    }
-    void Close() override { open = false; }
-
-    bool open = true;
-    int reopens = 0;
-
-private:
-    const ByteWindow* Find(std::string_view name) const {
-        for (const auto& [n, w] : m_entries)
-            if (n == name) return &w;
-        return nullptr;
-    }
-    std::vector<std::pair<std::string, ByteWindow>> m_entries;
-};
 
 class SoundFixture : public ::testing::Test {
 public:
@@ -126,6 +96,15 @@ public:
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
+    }
+    // Packs the entries into an archive in the game folder and opens it.
+    std::unique_ptr<CArc> Pack(const std::string& archiveName, std::vector<qortool::AosInput> entries) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(qortool::BuildAos(std::move(entries), archiveName, bytes, error)) << error;
+        auto arc = std::make_unique<CArc>();
+        EXPECT_EQ(arc->Open(Write(archiveName, bytes), 0), 1);
+        return arc;
     }
     std::string WriteWave(const std::string& rel, const std::vector<int16_t>& pcm, int ch, uint32_t rate) {
         return Write(rel, qortool::EncodeWave(pcm, ch, rate));
