@@ -1,0 +1,59 @@
+// The demo game's sound archives as the player finds them: the title music loops audibly, the
+// ambient loop and the effects play, the voiced lines carry their lip-sync timing.
+#include <cstdlib>
+
+#include "resources/resource_state.h"
+#include "sound/sound_system.h"
+#include "sound_fixture.h"
+
+namespace qor::test {
+namespace {
+
+class DemoSounds : public SoundFixture {};
+
+TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
+    const std::string tool = std::string(QOR_BINARY_DIR) + "/demo_sounds";
+    ASSERT_EQ(std::system((tool + " " + Dir()).c_str()), 0);
+    ResourceState resources;
+    resources.OpenArchives(Dir());
+    FrameControl frame;
+    struct Host : ISoundHost {
+        bool AnyTalkingSprite() override { return true; }
+    } host;
+    SoundSystem sound(P(), frame, Dir(), &host);
+    sound.UseArchives(resources);
+    ASSERT_EQ(sound.manager.InitSound(), 1);
+
+    const size_t at = MixedFrames();
+    sound.channels.CmdBgmOn("title", 0);
+    ASSERT_EQ(sound.manager.Slot(0).Name(), "title.ogg");
+    // Ten seconds, a little more than one pass of the theme: no silent stretch of a tenth of a
+    // second anywhere, so the loop joins without a gap.
+    for (int i = 0; i < 100; ++i) {
+        Advance(100);
+        while (auto m = P().queue().Take())
+            sound.channels.OnSoundEnd(static_cast<int>(m->wParam), static_cast<uint32_t>(m->lParam));
+        sound.channels.SoundFrameStep();
+    }
+    const auto mix = Mix();
+    ASSERT_GE(mix.size() / 2 - at, 441000u);
+    for (size_t block = 0; block < 100; ++block) {
+        int peak = 0;
+        for (size_t k = (at + block * 4410) * 2; k < (at + (block + 1) * 4410) * 2; ++k)
+            peak = std::max(peak, std::abs(static_cast<int>(mix[k])));
+        ASSERT_GT(peak, 300) << "silent near " << block * 100 << " ms";
+    }
+
+    EXPECT_EQ(sound.channels.SoundRequest("env", "rain", 0, 0), 1);
+    for (const char* se : {"click", "select"}) EXPECT_EQ(sound.channels.SoundRequest("se", se, 0, 1), 1) << se;
+    for (const char* cv : {"yui0001", "yui0002", "yui0003"}) {
+        EXPECT_EQ(sound.channels.SoundRequest("cv", cv, 1, 0), 1) << cv;
+        EXPECT_EQ(sound.manager.Slot(2).Name(), std::string(cv) + ".ogg");
+        EXPECT_TRUE(sound.channels.LipSyncRecord().loaded) << cv;
+        EXPECT_GE(sound.channels.LipSyncRecord().spans.size(), 5u) << cv;
+    }
+    EXPECT_EQ(TraceText().find(" box "), std::string::npos) << TraceText();
+}
+
+}  // namespace
+}  // namespace qor::test
