@@ -1,0 +1,153 @@
+// The scene: its tables, the scene commands of the script, and the per-frame composition of the
+// tables into the four screens (compose, draw by kind, animate, windows, buttons, wait icons).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "graphics/buffer.h"
+#include "graphics/scene_host.h"
+#include "graphics/scene_tables.h"
+#include "graphics/virtual_screen.h"
+#include "platform/platform.h"
+#include "script/arguments.h"
+#include "script/command_registry.h"
+#include "script/frame_control.h"
+#include "script/operation_queue.h"
+
+namespace qor {
+
+// Operation codes the scene starts or treats specially.
+inline constexpr int kOpPageTurn = 1, kOpPageTurnPlayer = 2, kOpGauge = 76;
+inline constexpr int kOpFadeFirst = 71, kOpFadeLast = 74;
+inline constexpr uint32_t kIconFrameMs = 66, kStepIntervalMs = 32;
+// Horizontal position keywords of "chon".
+inline constexpr int kPosLeft = 0xfff0, kPosCenter = 0xfff1, kPosRight = 0xfff2;
+
+// The x of "chon": the position keywords, then the anchor (0 left, 1 centre, 2 right).
+int ChonX(int x, int anchor, int width);
+
+// An operation's handler advances it by the time since it started; true when it drew.
+using OperationHandler = std::function<bool(Operation& op)>;
+
+// What the scene shares with the script engine. The flags belong to the engine; the scene reads
+// them and the statement dispatcher sets them by command name.
+struct SceneLinks {
+    platform::Platform* platform = nullptr;
+    VirtualScreens* screens = nullptr;
+    FrameControl* frame = nullptr;
+    OperationQueue* ops = nullptr;
+    const uint8_t* division = nullptr;  // the 256 x 256 division table
+    int* scenePending = nullptr;
+    int* faded = nullptr;
+};
+
+class Scene {
+public:
+    explicit Scene(const SceneLinks& links);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    SceneTables& Tables() { return m_t; }
+    SceneHost& Host() { return m_host; }
+    void SetText(ISceneText* text) { m_text = text; }
+    void SetLipSync(ILipSyncSource* lipSync) { m_lipSync = lipSync; }
+    void SetEffects(ISceneEffects* effects) { m_effects = effects; }
+    void SetOperationHandler(int code, OperationHandler handler);
+    // The name plate picture ("namewnd1.abm", loaded by the text layer at start).
+    PictureObject& NamePlate() { return m_namePlate; }
+
+    // Registers every scene command's handler.
+    void RegisterCommands(CommandRegistry& registry);
+    // The scenario starts afresh: windows back to their origins and off, sprites, buttons and
+    // gauges cleared, no fill colour.
+    void ResetForScenario();
+
+    // ---- Commands (the argument slots as parsed) ----
+    void Spr(const ArgumentSlots& a);
+    void Bg(const ArgumentSlots& a);
+    void Ch(const ArgumentSlots& a);
+    void Wnd(const ArgumentSlots& a);
+    void Wbl(const ArgumentSlots& a);
+    void Btn(const ArgumentSlots& a);
+    void Gg(const ArgumentSlots& a);
+    void BgOn(const ArgumentSlots& a, bool cg);
+    void BgOff();
+    void Fill(const ArgumentSlots& a);
+    void ChOn(const ArgumentSlots& a);
+    void ChOff(const ArgumentSlots& a);
+    void AnmNum(const ArgumentSlots& a);
+    void BtnSet(const ArgumentSlots& a);
+    void BtnReset(const ArgumentSlots& a);
+    void BtnOn(const ArgumentSlots& a);
+    void BtnOff(const ArgumentSlots& a);
+    void BtnEnable(const ArgumentSlots& a);
+    void BtnDisable();
+    void GgOn(const ArgumentSlots& a);
+    void GgOff(const ArgumentSlots& a);
+    void WndFade(const ArgumentSlots& a, bool show);
+    void Cls(const ArgumentSlots& a);
+    void Bmp(const ArgumentSlots& a);
+
+    // ---- Per-frame rendering ----
+    void Update();
+    void Compose(bool withSystemSprites);
+    void DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
+                    int framesMinus1, int opacity, bool compose, bool advance);
+    bool IdleRedraw();
+    void DrawWindow(MessageWindow& w, const CBuffer& source, const CBuffer& target);
+    void DrawButton(MessageWindow* owner, PictureObject& button, int x, int y, int frame,
+                    const CBuffer& target, const CBuffer& restore);
+    // Paints the columns of a gauge's bar (direction 0) for values from..to into the scene screen.
+    void PaintGauge(const Gauge& g, int from, int to);
+    // The backlog screen's buttons are drawn over the backlog box (DrawButton).
+    bool backlogMode = false;
+
+private:
+    void Report(std::string_view textUtf8);
+    void ReportSjis(std::string_view textSjis);
+    bool Load(Picture& pic, std::string_view name, int mode, bool mono, bool expand8,
+              size_t maxName);
+    void LoadIcon(PictureObject& icon, std::string_view name);
+    void LoadFrame(MessageWindow& w, std::string_view name, int16_t x, int16_t y);
+    void DrawSprite(PictureObject& s, bool advance);
+    bool DrawButtonsAndGauges();
+    void DrawSystemSprites(bool advance);
+    bool Skipping() const;
+    bool EffectsOff() const;
+    int WindowOpacity() const;
+    uint32_t Now() const { return m_l.platform->clock().NowMs(); }
+    // Copies the scene screen to the base screen when a sprite about to change animates.
+    void Snapshot(const PictureObject& sprite);
+    void SnapshotAll();
+    bool CheckedIndex(int i, size_t size) const { return i >= 0 && static_cast<size_t>(i) < size; }
+    void ResetButton(Button& b);
+    void RedrawBackgroundAndSprites();
+    void DrawParticles(const CBuffer& target, bool advance);
+    void OverlayToScene(bool advance);
+    void DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y, const CBuffer& target,
+                       int opacity);
+    void DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity);
+    bool LipSyncAdvance();
+    void AnimateIcon(MessageWindow& w, PictureObject& icon, bool pageIcon, CDrawRect& rect);
+    bool OperationGauge(Operation& op);
+    bool IsLastNormalSprite(const PictureObject& obj) const;
+    int RandomDraw();
+
+    SceneLinks m_l;
+    SceneHost m_host;
+    SceneTables m_t;
+    ISceneText* m_text = nullptr;
+    ILipSyncSource* m_lipSync = nullptr;
+    ISceneEffects* m_effects = nullptr;
+    std::array<OperationHandler, 128> m_handlers{};
+    PictureObject m_namePlate;
+    uint32_t m_iconClock = 0;
+    uint32_t m_randState = 0;
+    bool m_randSeeded = false;
+};
+
+}  // namespace qor

@@ -1,0 +1,764 @@
+// The scene commands: building the tables, showing and hiding pictures, buttons and gauges,
+// the window cross-fade, and the bitmap export.
+#include <algorithm>
+#include <cstdio>
+
+#include "graphics/blit.h"
+#include "graphics/bmp_writer.h"
+#include "graphics/scene.h"
+#include "platform/error_box.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "script/command_table.h"
+
+namespace qor {
+
+namespace {
+
+int16_t I16(const ArgumentSlots& a, int k) { return static_cast<int16_t>(a.Int(k)); }
+int8_t I8(const ArgumentSlots& a, int k) { return static_cast<int8_t>(a.Int(k)); }
+// "gg" reads only integers: any other argument counts as 0.
+int32_t IntOnly(const ArgumentSlots& a, int k) { return a.Type(k) == kArgInt ? a.Int(k) : 0; }
+bool IsInt(const ArgumentSlots& a, int k) { return a.Type(k) == kArgInt; }
+bool IsStr(const ArgumentSlots& a, int k) { return a.Type(k) == kArgString; }
+
+// Tables larger than this are refused: a count from the script must not exhaust memory.
+constexpr int kMaxTableSize = 4096;
+
+// Applies fn to object i, or to every object from `first` on for -1; false for any other index
+// outside the table.
+template <typename T, typename Fn>
+bool ForIndex(std::vector<T>& table, int i, size_t first, Fn&& fn) {
+    if (i == -1) {
+        for (size_t k = first; k < table.size(); ++k) fn(table[k]);
+        return true;
+    }
+    if (i < 0 || static_cast<size_t>(i) >= table.size()) return false;
+    fn(table[i]);
+    return true;
+}
+
+void SetColour(PictureObject& o, int32_t rrggbb) {
+    o.red = static_cast<uint8_t>(rrggbb >> 16);
+    o.green = static_cast<uint8_t>(rrggbb >> 8);
+    o.blue = static_cast<uint8_t>(rrggbb);
+}
+
+// Allocates the memory the loader will fill (pixels and palette; the alpha plane on request).
+void Reserve(Picture& p, int w, int h, bool alphaPlane) {
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPicturePixels) return;
+    const size_t n = static_cast<size_t>(w) * h;
+    p.pixels.assign(n, 0);
+    p.palette.assign(1024, 0);
+    if (alphaPlane) p.alpha.assign(n, 0);
+}
+
+// A name that is a plain file name: no separator and no parent reference, read as Shift-JIS.
+bool IsPlainFileName(std::string_view s) {
+    if (s.empty() || s.find("..") != std::string_view::npos) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (platform::IsSjisLead(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '/' || c == '\\' || c == ':') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Scene::Scene(const SceneLinks& links) : m_l(links) {
+    m_handlers[kOpGauge] = [this](Operation& op) { return OperationGauge(op); };
+}
+
+void Scene::SetOperationHandler(int code, OperationHandler handler) {
+    if (code >= 0 && code < static_cast<int>(m_handlers.size())) m_handlers[code] = std::move(handler);
+}
+
+void Scene::Report(std::string_view textUtf8) { ReportSjis(Sjis(textUtf8)); }
+
+void Scene::ReportSjis(std::string_view textSjis) {
+    ShowMessage(*m_l.platform, Sjis("デバッグ"), textSjis);
+}
+
+bool Scene::Load(Picture& pic, std::string_view name, int mode, bool mono, bool expand8,
+                 size_t maxName) {
+    // Save files keep picture names in fixed fields; a longer name could not be stored whole.
+    if (name.size() > maxName) {
+        ReportSjis(Sjis("画像名が長すぎます：") + std::string(name));
+        return false;
+    }
+    if (!m_host.loadPicture) return false;
+    if (!m_host.loadPicture(pic, name, mode, mono, expand8)) return false;
+    pic.SetName(name);
+    return true;
+}
+
+bool Scene::Skipping() const {
+    const int mode = m_l.frame ? m_l.frame->textAdvanceMode : 1;
+    return mode == 4 || mode == 8;
+}
+bool Scene::EffectsOff() const { return m_host.effectsOff && m_host.effectsOff(); }
+int Scene::WindowOpacity() const { return m_host.windowOpacity ? m_host.windowOpacity() : 70; }
+
+void Scene::Snapshot(const PictureObject& sprite) {
+    if (sprite.Shows() && IsAnimationKind(sprite.kind))
+        CopyRect(m_l.screens->scene, m_l.screens->base, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
+}
+
+void Scene::SnapshotAll() {
+    for (const PictureObject& s : m_t.sprites) {
+        if (s.Shows() && IsAnimationKind(s.kind)) {
+            Snapshot(s);
+            return;
+        }
+    }
+}
+
+void Scene::RegisterCommands(CommandRegistry& r) {
+    auto on = [&r, this](int id, void (Scene::*fn)(const ArgumentSlots&)) {
+        r.Register(id, [this, fn](const ArgumentSlots& a) { (this->*fn)(a); });
+    };
+    on(cmd::spr, &Scene::Spr);
+    on(cmd::bg, &Scene::Bg);
+    on(cmd::ch, &Scene::Ch);
+    on(cmd::wnd, &Scene::Wnd);
+    on(cmd::wbl, &Scene::Wbl);
+    on(cmd::btn, &Scene::Btn);
+    on(cmd::gg, &Scene::Gg);
+    r.Register(cmd::bgon, [this](const ArgumentSlots& a) { BgOn(a, false); });
+    r.Register(cmd::cgon, [this](const ArgumentSlots& a) { BgOn(a, true); });
+    r.Register(cmd::bgoff, [this](const ArgumentSlots&) { BgOff(); });
+    r.Register(cmd::cgoff, [this](const ArgumentSlots&) { BgOff(); });
+    on(cmd::fill, &Scene::Fill);
+    on(cmd::chon, &Scene::ChOn);
+    on(cmd::choff, &Scene::ChOff);
+    on(cmd::anmnum, &Scene::AnmNum);
+    on(cmd::btnset, &Scene::BtnSet);
+    on(cmd::btnreset, &Scene::BtnReset);
+    on(cmd::btnon, &Scene::BtnOn);
+    on(cmd::btnoff, &Scene::BtnOff);
+    on(cmd::btnenable, &Scene::BtnEnable);
+    r.Register(cmd::btndisable, [this](const ArgumentSlots&) { BtnDisable(); });
+    r.Register(cmd::rbtn, [this](const ArgumentSlots& a) { m_t.clickedButton = a.Int(0); });
+    on(cmd::ggon, &Scene::GgOn);
+    on(cmd::ggoff, &Scene::GgOff);
+    r.Register(cmd::wndon, [this](const ArgumentSlots& a) { WndFade(a, true); });
+    r.Register(cmd::wndoff, [this](const ArgumentSlots& a) { WndFade(a, false); });
+    on(cmd::cls, &Scene::Cls);
+    on(cmd::bmp, &Scene::Bmp);
+}
+
+void Scene::ResetForScenario() {
+    for (MessageWindow& w : m_t.windows) {
+        w.penX = w.originX;
+        w.penY = w.originY;
+        w.column = w.row = 0;
+        w.state = kWindowOff;
+    }
+    for (PictureObject& s : m_t.sprites) {
+        s.ClearPicture();
+        s.frame = 0;
+        s.framesMinus1 = 0;
+        s.background = s.shownByChon = 0;
+    }
+    for (Button& b : m_t.buttons) ResetButton(b);
+    for (Gauge& g : m_t.gauges) g.shown = 0;
+    m_t.fillColour = 0;
+}
+
+// ---- Creation and layout ----
+
+void Scene::Spr(const ArgumentSlots& a) {
+    const int n = a.Int(0);
+    if (n <= 0) return;
+    if (n > kMaxTableSize) {
+        Report("spr 数指定が大きすぎます。");
+        return;
+    }
+    m_t.sprites.assign(n, PictureObject{});
+}
+
+void Scene::Bg(const ArgumentSlots& a) {
+    if (m_t.sprites.empty()) return;
+    PictureObject& bg = m_t.sprites[0];
+    switch (a.Int(0)) {
+        case 1: Reserve(bg, I16(a, 1), I16(a, 2), false); break;
+        case 2:
+            bg.x = I16(a, 1);
+            bg.y = I16(a, 2);
+            break;
+        default: break;
+    }
+}
+
+void Scene::Ch(const ArgumentSlots& a) {
+    const int sub = a.Int(1);
+    const bool ok = ForIndex(m_t.sprites, a.Int(0), 1, [&](PictureObject& s) {
+        switch (sub) {
+            case 1: Reserve(s, I16(a, 2), I16(a, 3), true); break;
+            case 2:
+                s.x = I16(a, 2);
+                s.y = I16(a, 3);
+                break;
+            case 4: {
+                const int c = a.Int(2);
+                s.spriteClass = static_cast<uint8_t>(c >= 0 && c <= 3 ? c : 0);
+                break;
+            }
+            case 5: {
+                const int m = a.Int(2);
+                s.blendMode = static_cast<uint8_t>(m >= 0 && m <= 3 ? m : 0);
+                break;
+            }
+            case 6: {
+                const int v = a.Int(2);
+                s.anchor = static_cast<uint8_t>(v == 1 || v == 2 ? v : 0);
+                break;
+            }
+            default: break;
+        }
+    });
+    if (!ok) Report("ch コマンドのスプライト指定が間違っています。");
+}
+
+void Scene::LoadIcon(PictureObject& icon, std::string_view name) {
+    if (!Load(icon, name, kLoadPlain, false, false, kSavedPictureNameBytes - 1)) return;
+    const int frames = icon.width > 0 ? icon.height / icon.width : 0;
+    icon.framesMinus1 = static_cast<uint8_t>(frames > 0 ? frames - 1 : 0);
+    icon.frame = 0;
+}
+
+void Scene::LoadFrame(MessageWindow& w, std::string_view name, int16_t x, int16_t y) {
+    if (name.empty()) {
+        w.frameObj.ClearPicture();
+        return;
+    }
+    if (!Load(w.frameObj, name, kLoadPlain, false, false, kSavedPictureNameBytes - 1)) return;
+    w.frameX = x;
+    w.frameY = y;
+    w.frameObj.framesMinus1 = 0;
+    w.width = std::max(w.width, w.frameObj.width);
+    w.height = std::max(w.height, w.frameObj.height);
+}
+
+void Scene::Wnd(const ArgumentSlots& a) {
+    const int sub = a.Int(1);
+    const bool isSub = a.Type(1) != kArgNone && (sub == 1 || sub == 2 || (sub >= 4 && sub <= 9));
+    if (!isSub) {
+        int n = a.Int(0);
+        if (n < 1) {
+            Report("wnd 数指定に 0 以下は渡せません。");
+            n = 1;
+        }
+        if (n > kMaxTableSize) {
+            Report("wnd 数指定が大きすぎます。");
+            return;
+        }
+        m_t.windows.clear();
+        m_t.windows.resize(n);
+        m_t.currentWindow = 0;
+        return;
+    }
+    ForIndex(m_t.windows, a.Int(0), 0, [&](MessageWindow& w) {
+        switch (sub) {
+            case 1:
+                w.width = I16(a, 2);
+                w.height = I16(a, 3);
+                break;
+            case 2:
+                w.x = I16(a, 2);
+                w.y = I16(a, 3);
+                break;
+            case 4:
+                w.originX = w.penX = I16(a, 2);
+                w.originY = w.penY = I16(a, 3);
+                w.column = w.row = 0;
+                w.lineGap = I8(a, 4);
+                w.charGap = I8(a, 5);
+                w.lines = I8(a, 6);
+                w.charsPerLine = I8(a, 7);
+                break;
+            case 5: {
+                w.boxX = I16(a, 2);
+                w.boxY = I16(a, 3);
+                w.boxWidth = I16(a, 4);
+                w.boxHeight = I16(a, 5);
+                const int32_t c = a.Int(6);
+                w.boxRed = static_cast<uint8_t>(c >> 16);
+                w.boxGreen = static_cast<uint8_t>(c >> 8);
+                w.boxBlue = static_cast<uint8_t>(c);
+                w.boxOpacity = static_cast<uint8_t>(WindowOpacity());
+                break;
+            }
+            case 6: LoadFrame(w, a.Str(2), I16(a, 3), I16(a, 4)); break;
+            case 7: {
+                LoadIcon(w.clickIcon, a.Str(2));
+                const int16_t x = I16(a, 3), y = I16(a, 4);
+                w.clickIcon.x = x;
+                w.clickIcon.y = y;
+                w.clickFollows = x == -1 || y == -1;
+                break;
+            }
+            case 8: LoadIcon(w.pageIcon, a.Str(2)); break;
+            case 9: {
+                const std::string_view name = a.Str(2);
+                if (name.empty()) {
+                    w.buttons.clear();
+                    break;
+                }
+                WindowButton b;
+                if (!Load(b.pic, name, kLoadButton, false, false, kPictureNameBytes - 1)) break;
+                b.pic.framesMinus1 = 2;
+                b.pic.x = I16(a, 4);
+                b.pic.y = I16(a, 5);
+                b.action = std::string(a.Str(3).substr(0, 200));
+                const std::string_view label = a.Str(6);
+                if (!label.empty()) {
+                    auto pic = std::make_unique<PictureObject>();
+                    if (Load(*pic, label, kLoadPlain, false, false, kPictureNameBytes - 1)) {
+                        pic->spriteClass = kSpriteSystem;
+                        pic->x = I16(a, 7);
+                        pic->y = I16(a, 8);
+                        b.label = std::move(pic);
+                    }
+                }
+                w.buttons.push_back(std::move(b));
+                break;
+            }
+            default: break;
+        }
+    });
+}
+
+void Scene::Wbl(const ArgumentSlots& a) {
+    MessageWindow& w = m_t.backlog.window;
+    switch (a.Int(0)) {
+        case 0:
+            if (m_host.openBacklog) m_host.openBacklog();
+            break;
+        case 1:
+            w.width = I16(a, 1);
+            w.height = I16(a, 2);
+            break;
+        case 2:
+            w.x = I16(a, 1);
+            w.y = I16(a, 2);
+            break;
+        case 4: {
+            w.originX = w.penX = I16(a, 1);
+            w.originY = w.penY = I16(a, 2);
+            w.lineGap = I8(a, 3);
+            w.charGap = I8(a, 4);
+            w.charsPerLine = I8(a, 5);
+            // A line pitch of 0 or less leaves no room for any line.
+            const int pitch = w.lineGap + (m_text ? m_text->FontHeight() : 0);
+            w.lines = static_cast<int8_t>(pitch > 0 ? (w.height - 2 * w.originY) / pitch : 0);
+            break;
+        }
+        case 5: {
+            w.boxX = I16(a, 1);
+            w.boxY = I16(a, 2);
+            w.boxWidth = I16(a, 3);
+            w.boxHeight = I16(a, 4);
+            const int32_t c = a.Int(5);
+            w.boxRed = static_cast<uint8_t>(c >> 16);
+            w.boxGreen = static_cast<uint8_t>(c >> 8);
+            w.boxBlue = static_cast<uint8_t>(c);
+            w.boxOpacity = static_cast<uint8_t>(a.Int(6));
+            break;
+        }
+        case 6: LoadFrame(w, a.Str(1), I16(a, 2), I16(a, 3)); break;
+        case 9: {
+            const int k = a.Int(2);
+            if (k < 0 || k >= kBacklogButtons) break;
+            PictureObject& b = m_t.backlog.buttons[k];
+            if (!Load(b, a.Str(1), kLoadButton, false, false, kSavedPictureNameBytes - 1)) break;
+            b.framesMinus1 = 2;
+            b.x = I16(a, 3);
+            b.y = I16(a, 4);
+            break;
+        }
+        case 10: m_t.backlog.setting = a.Int(1); break;
+        default: break;
+    }
+}
+
+void Scene::Btn(const ArgumentSlots& a) {
+    const int sub = a.Int(1);
+    if (a.Type(1) == kArgNone || (sub != 1 && sub != 2)) {
+        const int n = a.Int(0);
+        if (n > kMaxTableSize) {
+            Report("btn 数指定が大きすぎます。");
+            return;
+        }
+        m_t.buttons.assign(std::max(n, 0), Button{});
+        return;
+    }
+    const bool ok = ForIndex(m_t.buttons, a.Int(0), 0, [&](Button& b) {
+        if (sub == 1) {
+            Reserve(b, I16(a, 2), I16(a, 3), false);
+        } else {
+            b.x = I16(a, 2);
+            b.y = I16(a, 3);
+        }
+    });
+    if (!ok || m_t.buttons.empty()) Report("btn コマンドのボタン番号指定が間違っています。");
+}
+
+void Scene::Gg(const ArgumentSlots& a) {
+    const int sub = IntOnly(a, 1);
+    if (sub < 1 || sub > 8) {
+        const int n = IntOnly(a, 0);
+        if (n > kMaxTableSize) {
+            Report("gg 数指定が大きすぎます。");
+            return;
+        }
+        m_t.gauges.assign(std::max(n, 0), Gauge{});
+        return;
+    }
+    const int32_t v1 = IntOnly(a, 2), v2 = IntOnly(a, 3);
+    const bool ok = ForIndex(m_t.gauges, IntOnly(a, 0), 0, [&](Gauge& g) {
+        switch (sub) {
+            case 1:
+                g.width = static_cast<int16_t>(v1);
+                g.height = static_cast<int16_t>(v2);
+                break;
+            case 2:
+                g.x = static_cast<int16_t>(v1);
+                g.y = static_cast<int16_t>(v2);
+                break;
+            case 3: g.mix = static_cast<int8_t>(v1); break;
+            case 4: g.maximum = static_cast<int16_t>(v1); break;
+            case 5: g.direction = static_cast<int16_t>(v1); break;
+            case 6: SetColour(g, v1); break;
+            case 7: g.value = static_cast<int16_t>(v1); break;
+            case 8: g.value = static_cast<int16_t>(g.maximum * v1 / 100); break;
+            default: break;
+        }
+    });
+    if (!ok) Report("gg コマンドのゲージ番号指定が間違っています。");
+}
+
+// ---- Showing and hiding ----
+
+void Scene::BgOn(const ArgumentSlots& a, bool cg) {
+    if (!IsStr(a, 0)) {
+        Report(cg ? "cgonコマンドに不正な引数が渡されました。"
+                  : "bgonコマンドに不正な引数が渡されました。");
+        return;
+    }
+    if (m_t.sprites.empty()) return;
+    PictureObject& bg = m_t.sprites[0];
+    Snapshot(bg);
+    const std::string_view name = a.Str(0);
+    if (!Load(bg, name, kLoadPlain, true, true, kSavedPictureNameBytes - 1)) return;
+    bg.background = 1;
+    bg.shownByChon = 0;
+    bg.x = I16(a, 1);
+    bg.y = I16(a, 2);
+    bg.frame = 0;
+    bg.framesMinus1 = 0;
+    m_t.fillColour = 0;
+    if (cg && m_host.markCgSeen) m_host.markCgSeen(name);
+}
+
+void Scene::BgOff() {
+    SnapshotAll();
+    if (m_t.sprites.empty()) return;
+    m_t.sprites[0].ClearPicture();
+    m_t.sprites[0].background = 0;
+}
+
+void Scene::Fill(const ArgumentSlots& a) {
+    BgOff();
+    m_t.fillColour = static_cast<uint32_t>(a.Int(0) * 65536 + a.Int(1) * 256 + a.Int(2));
+}
+
+int ChonX(int x, int anchor, int width) {
+    switch (static_cast<uint16_t>(x)) {
+        case kPosLeft: x = 200; break;
+        case kPosCenter: x = 400; break;
+        case kPosRight: x = 599; break;
+        default: break;
+    }
+    if (anchor == 1) x -= width / 2;
+    else if (anchor == 2) x -= width;
+    return x;
+}
+
+void Scene::ChOn(const ArgumentSlots& a) {
+    const int i = a.Int(0);
+    if (!CheckedIndex(i, m_t.sprites.size())) return;
+    PictureObject& s = m_t.sprites[i];
+    if (s.spriteClass == kSpriteFixed) {
+        ArgumentSlots one;
+        one.SetInt(0, i);
+        ChOff(one);
+        return;
+    }
+    if (!IsStr(a, 1)) {
+        Report("chonコマンドに不正な引数が渡されました。");
+        return;
+    }
+    Snapshot(s);
+    if (!Load(s, a.Str(1), kLoadSprite, true, true, kSavedPictureNameBytes - 1)) return;
+    s.x = static_cast<int16_t>(ChonX(a.Int(2), s.anchor, s.width));
+    s.y = I16(a, 3);
+    s.frame = static_cast<uint8_t>(a.Int(4));
+    s.framesMinus1 = static_cast<uint8_t>(a.Int(5));
+    s.shownByChon = 1;
+    s.background = 0;
+}
+
+void Scene::ChOff(const ArgumentSlots& a) {
+    const int i = a.Int(0);
+    if (i == -1) {
+        for (size_t k = 1; k < m_t.sprites.size(); ++k) {
+            if (m_t.sprites[k].Shows()) {
+                SnapshotAll();
+                break;
+            }
+        }
+        for (size_t k = 1; k < m_t.sprites.size(); ++k) {
+            if (m_t.sprites[k].spriteClass == kSpriteNormal) m_t.sprites[k].ClearPicture();
+        }
+        return;
+    }
+    if (!CheckedIndex(i, m_t.sprites.size())) return;
+    Snapshot(m_t.sprites[i]);
+    m_t.sprites[i].ClearPicture();
+}
+
+void Scene::AnmNum(const ArgumentSlots& a) {
+    const int i = a.Int(0);
+    if (!CheckedIndex(i, m_t.sprites.size())) return;
+    PictureObject& s = m_t.sprites[i];
+    if (s.sequences.empty()) return;
+    const int last = static_cast<int>(s.sequences.size()) - 1;
+    const int seq = std::clamp(a.Int(1), 0, last);
+    if (seq == s.currentSequence) return;
+    const auto& target = s.sequences[seq].steps;
+    if (!Skipping() && !EffectsOff() && !target.empty()) {
+        uint32_t stepTime = Now();
+        for (int steps = 0; steps < 150;) {
+            const auto& cur = s.sequences[std::clamp(s.currentSequence, 0, last)].steps;
+            if (cur.empty() || cur[std::clamp<int>(s.currentStep, 0, cur.size() - 1)] == target[0])
+                break;
+            if (m_host.pump && !m_host.pump()) break;
+            if (m_host.leavingScenario && m_host.leavingScenario()) break;
+            if (Now() - stepTime < kStepIntervalMs) continue;
+            stepTime = Now();
+            ++steps;
+            if (!IdleRedraw()) {
+                s.currentStep = (s.currentStep + 1) % static_cast<int>(cur.size());
+            } else {
+                CUBitBlt blt(*m_l.screens);
+                blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
+            }
+        }
+    }
+    s.currentSequence = seq;
+    s.currentStep = 0;
+}
+
+void Scene::BtnSet(const ArgumentSlots& a) {
+    if (!IsInt(a, 0)) {
+        Report("btnsetコマンドの第1引数に不正な値が渡されました。");
+        return;
+    }
+    const int i = a.Int(0);
+    auto numberOr = [&](int k, const char* message) {
+        if (IsInt(a, k)) return a.Int(k);
+        Report(message);
+        return i;
+    };
+    std::string_view name = a.Str(1);
+    if (!IsStr(a, 1)) Report("btnsetコマンドの第2引数に不正な値が渡されました。");
+    const int x = numberOr(2, "btnsetコマンドの第3引数に不正な値が渡されました。");
+    const int y = numberOr(3, "btnsetコマンドの第3引数に不正な値が渡されました。");
+    if (!IsStr(a, 4)) Report("btnsetコマンドの第4引数に不正な値が渡されました。");
+    const int lx = numberOr(5, "btnsetコマンドの第5引数に不正な値が渡されました。");
+    const int ly = numberOr(6, "btnsetコマンドの第6引数に不正な値が渡されました。");
+    if (!CheckedIndex(i, m_t.buttons.size())) return;
+    Button& b = m_t.buttons[i];
+    if (!Load(b, name, kLoadButton, false, false, kSavedPictureNameBytes - 1)) return;
+    b.framesMinus1 = 2;
+    b.x = static_cast<int16_t>(x);
+    b.y = static_cast<int16_t>(y);
+    b.frame = kButtonNormal;
+    const std::string_view label = a.Str(4);
+    if (!label.empty()) {
+        b.label = std::string(label);
+        b.labelX = static_cast<int16_t>(lx);
+        b.labelY = static_cast<int16_t>(ly);
+    }
+}
+
+void Scene::ResetButton(Button& b) {
+    b.ClearPicture();
+    b.frame = kButtonHidden;
+    b.label.clear();
+    b.labelX = b.labelY = 0;
+}
+
+void Scene::BtnReset(const ArgumentSlots& a) {
+    if (!IsInt(a, 0)) Report("btnresetコマンドに不正な値が渡されました。");
+    const int i = a.Int(0);
+    ForIndex(m_t.buttons, i, 0, [this](Button& b) { ResetButton(b); });
+    if (i == -1) m_t.clickedButton = -1;
+}
+
+void Scene::BtnOn(const ArgumentSlots& a) {
+    ForIndex(m_t.buttons, a.Int(0), 0, [](Button& b) {
+        if (b.Shows()) b.frame = kButtonNormal;
+    });
+}
+
+void Scene::BtnOff(const ArgumentSlots& a) {
+    RedrawBackgroundAndSprites();
+    BtnReset(a);
+}
+
+void Scene::BtnEnable(const ArgumentSlots&) {
+    if (m_l.frame) m_l.frame->waitState = kWaitButton;
+    if (m_host.stopSkipping) m_host.stopSkipping();
+}
+
+void Scene::BtnDisable() {
+    if (m_l.frame && m_l.frame->waitState == kWaitButton) m_l.frame->waitState = 0;
+}
+
+void Scene::GgOn(const ArgumentSlots& a) {
+    const int i = a.Int(0);
+    if (m_t.gauges.empty() || !CheckedIndex(i, m_t.gauges.size())) {
+        Report("gg コマンドのゲージ番号指定が間違っています。");
+        return;
+    }
+    Gauge& g = m_t.gauges[i];
+    switch (g.direction) {
+        case 0: {
+            const int t = a.Int(1);
+            const VirtualScreens& vs = *m_l.screens;
+            CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x,
+                     g.y);
+            if (t == 0) {
+                PaintGauge(g, 0, g.value);
+            } else if (m_l.ops) {
+                Operation op;
+                op.kind = kOpGauge;
+                op.params = {i, g.y, g.width, g.height, t, 0, 0, 0, 0, 0};
+                m_l.ops->Push(op);
+            }
+            g.shown = 1;
+            break;
+        }
+        case 1:
+        case 2:
+        case 3: break;
+        default: {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s%d%s", Sjis("ゲージ番号").c_str(), i,
+                          Sjis("のゲージに設定された方向が不正です。").c_str());
+            ReportSjis(text);
+            break;
+        }
+    }
+}
+
+void Scene::GgOff(const ArgumentSlots& a) {
+    if (!ForIndex(m_t.gauges, a.Int(0), 0, [](Gauge& g) { g.shown = 0; }))
+        Report("ggoff コマンドのゲージ番号指定が間違っています。");
+}
+
+void Scene::WndFade(const ArgumentSlots& a, bool show) {
+    MessageWindow* w = m_t.Current();
+    if (!w) {
+        Report("カレントウィンドウが指定されていません。");
+        return;
+    }
+    if (show ? w->state == kWindowShown : w->state != kWindowShown) return;
+    VirtualScreens& vs = *m_l.screens;
+    auto whole = [](const CBuffer& src, const CBuffer& dst) {
+        CopyRect(src, dst, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
+    };
+    if (show) {
+        whole(vs.overlay, vs.base);
+        Compose(true);
+        DrawWindow(*w, vs.scene, vs.scene);
+    } else {
+        whole(vs.overlay, vs.front);
+        whole(vs.front, vs.base);
+        Compose(false);
+    }
+    w->state = show ? kWindowShown : kWindowOff;
+
+    const int t = a.Int(0);
+    const uint32_t duration = t == 0 ? 100 : static_cast<uint32_t>(std::max(t, 1));
+    const uint32_t savedWait = m_l.frame ? m_l.frame->waitState : 0;
+    if (m_l.frame) m_l.frame->waitState = kWaitEffect;
+    if (m_host.enableSaveLoad) m_host.enableSaveLoad(false);
+    const uint32_t start = Now();
+    uint32_t lastStep = start - kStepIntervalMs;
+    for (;;) {
+        const uint32_t now = Now();
+        if (now - lastStep >= kStepIntervalMs) {
+            lastStep = now;
+            int p = static_cast<int>(std::min<uint64_t>(256, (uint64_t(now - start) * 256) /
+                                                                 duration));
+            if (Skipping() || EffectsOff()) p = 256;
+            if (p >= 256) break;
+            whole(vs.base, vs.front);
+            OpacityBlend(vs.front, vs.scene, {0, 0, kVsWidth, kVsHeight, 0, 0}, p);
+            vs.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
+            vs.PresentFrame();
+        }
+        if (m_host.advanceInput && m_host.advanceInput()) break;
+        if (!m_host.pump || !m_host.pump()) break;
+    }
+    whole(vs.scene, vs.front);
+    whole(vs.scene, vs.base);
+    Compose(false);
+    if (m_l.frame) m_l.frame->waitState = savedWait;
+    if (m_host.enableSaveLoad) m_host.enableSaveLoad(true);
+    vs.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
+}
+
+void Scene::Cls(const ArgumentSlots& a) {
+    ForIndex(m_t.windows, a.Int(0), 0, [this](MessageWindow& w) {
+        w.penX = w.originX;
+        w.penY = w.originY;
+        w.column = w.row = 0;
+        if (w.state != kWindowShown || !m_l.screens) return;
+        VirtualScreens& vs = *m_l.screens;
+        DrawWindow(w, vs.base, vs.front);
+        vs.PresentRect(w.x, w.y, w.x, w.y, w.width, w.height);
+    });
+}
+
+void Scene::Bmp(const ArgumentSlots& a) {
+    if (!IsStr(a, 0)) {
+        Report("bmpコマンドに不正な引数が渡されました。");
+        return;
+    }
+    const std::string_view name = a.Str(0);
+    if (!IsPlainFileName(name)) {
+        ReportSjis(Sjis("不正なグラフィック指定：") + std::string(name));
+        return;
+    }
+    Picture pic;
+    if (!m_host.loadPlainPicture || !m_host.loadPlainPicture(pic, name)) return;
+    std::vector<uint8_t> file = EncodeBmp24(pic);
+    if (file.empty()) return;
+    const std::string folder = m_host.saveFolder ? m_host.saveFolder() : std::string();
+    if (folder.empty()) return;
+    std::string base(name);
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+    const std::string path = platform::GamePath(folder, base + ".bmp");
+    if (!platform::WriteFileAtomic(path, file))
+        ShowErrorBox(*m_l.platform, Sjis("ファイルの書き込みに失敗しました：") + base + ".bmp");
+}
+
+}  // namespace qor

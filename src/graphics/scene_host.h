@@ -1,0 +1,103 @@
+// What the scene needs from the layers around it: the picture loader, the player's settings and
+// input, the message text over the windows, the lip-sync timing of the current voice and the screen
+// effects drawn during composition. The application wires them in; every hook may stay empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "graphics/picture.h"
+
+namespace qor {
+
+class CBuffer;
+
+// Load modes of the picture loader: 0 backgrounds and decorations, 1 sprites, 3 buttons, 6 masks.
+inline constexpr int kLoadPlain = 0, kLoadSprite = 1, kLoadButton = 3, kLoadMask = 6;
+
+// Drawing of text that belongs to the scene: button labels, and the message text brought back
+// over the front screen after the scene was recomposed. The text layer implements it.
+class ISceneText {
+public:
+    virtual ~ISceneText() = default;
+    // A button label at (x, y): its shadow at the label shadow offset, then the label, in the
+    // colours of the player's text settings.
+    virtual void DrawButtonLabel(const CBuffer& target, int x, int y, std::string_view sjis) = 0;
+    // Font height in pixels (the backlog's line count divides by it).
+    virtual int FontHeight() = 0;
+    // The current window drawn again with the text shown so far, on the front screen.
+    virtual void RedrawWindowText() = 0;
+    // The player screen of wait state 0x80000000 (the backlog) drawn again.
+    virtual void RedrawPlayerScreen() = 0;
+    // A name label is shown (the name plate is drawn above the window).
+    virtual bool NameShown() = 0;
+};
+
+// One stretch of a voice during which the mouth moves, in ms after the voice started. A stretch
+// of (-1, -1) ends the table; after it the mouth moves once the voice has played `tailMs`.
+struct LipSyncSpanMs {
+    int32_t start = 0, end = 0;
+};
+struct LipSyncTimeline {
+    std::vector<LipSyncSpanMs> spans;  // at most 16 are read
+    int32_t tailMs = 0;
+    uint32_t voiceStartMs = 0;
+};
+
+// The sound layer's lip-sync record of the current voice.
+class ILipSyncSource {
+public:
+    virtual ~ILipSyncSource() = default;
+    // Null while no voice with lip-sync data plays.
+    virtual const LipSyncTimeline* Current() = 0;
+};
+
+// The wave filter and the particle layer (weather and scroll filter), drawn at fixed points of
+// the composition. Implemented by the transitions and weather layers.
+class ISceneEffects {
+public:
+    virtual ~ISceneEffects() = default;
+    virtual bool WaveRunning() = 0;
+    // The wave's horizontal or vertical form writes `overlay` into `scene`.
+    virtual void DrawWave(const CBuffer& overlay, const CBuffer& scene, bool advance) = 0;
+    // Weather or scroll filter on.
+    virtual bool ParticlesOn() = 0;
+    virtual void DrawParticles(const CBuffer& target, bool advance) = 0;
+};
+
+struct Point2 {
+    int x = 0, y = 0;
+};
+
+struct SceneHost {
+    // Loads a picture into `pic` (a load mode above; mono conversion; 8-bit pictures expanded to
+    // 24-bit). False with the loader's message shown and the picture as it was.
+    std::function<bool(Picture& pic, std::string_view sjisName, int loadMode, bool applyMono,
+                       bool expand8)>
+        loadPicture;
+    // Reads a picture file (".abm", then ".bmp", no packed form) for "bmp" into `pic` as 32-bit
+    // pixels; false with the loader's message shown.
+    std::function<bool(Picture& pic, std::string_view sjisName)> loadPlainPicture;
+    std::function<int()> windowOpacity;  // percent, the player's window opacity setting
+    std::function<bool()> effectsOff;
+    // One pass of the frame loop's message handling and pacing; false once the program closes.
+    std::function<bool()> pump;
+    std::function<bool()> advanceInput;     // the player's advance input is down
+    std::function<bool()> leavingScenario;  // the scenario is being left (title, load)
+    std::function<void(bool)> enableSaveLoad;
+    // The CG list: the picture was seen; the global data are saved.
+    std::function<void(std::string_view sjisName)> markCgSeen;
+    std::function<Point2()> mousePosition;
+    std::function<bool()> mouseHeld;
+    std::function<void()> openBacklog;
+    // "btnenable": skipping stops and menu item 106 loses its check mark.
+    std::function<void()> stopSkipping;
+    // The engine's seeded generator: 0..32767.
+    std::function<int()> random;
+    // The folder "bmp" writes into (native path, ending in a separator).
+    std::function<std::string()> saveFolder;
+};
+
+}  // namespace qor

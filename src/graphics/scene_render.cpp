@@ -1,0 +1,540 @@
+// Per-frame rendering of the scene: the update with its operation queue, composition, drawing of
+// each picture kind, animation stepping, message windows, buttons and the wait icons.
+#include <algorithm>
+#include <cstdio>
+
+#include "graphics/blit.h"
+#include "graphics/scene.h"
+#include "platform/error_box.h"
+#include "platform/text_codec.h"
+
+namespace qor {
+
+namespace {
+
+constexpr uint32_t kBlack = 0, kWhite = 0xFFFFFF;
+
+uint8_t* Bytes(const std::vector<uint32_t>& v) {
+    return reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(v.data()));
+}
+
+// A view of rows [y0, y0 + h) of a picture `w` pixels wide.
+CBuffer RowsView(const std::vector<uint32_t>& pixels, int w, int y0, int h) {
+    return CBuffer::View(Bytes(pixels) + static_cast<size_t>(y0) * w * 4, w, h, w * 4, nullptr);
+}
+
+// The part of `target` inside the rectangle, as an image of its own: drawing into it clips there.
+CBuffer Window(const CBuffer& target, int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, target.Width()), y1 = std::min(y + h, target.Height());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4,
+                         x1 - x0, y1 - y0, target.Pitch(), target.VectorFlag());
+}
+
+bool CoversScreen(const PictureObject& o, int x, int y, int h) {
+    return x <= 0 && y <= 0 && x + o.width >= kVsWidth && y + h >= kVsHeight;
+}
+
+void CopyWhole(const CBuffer& src, const CBuffer& dst) {
+    CopyRect(src, dst, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
+}
+
+}  // namespace
+
+// ---- Update ----
+
+void Scene::Update() {
+    VirtualScreens& vs = *m_l.screens;
+    CUBitBlt blt(vs);
+    bool drew = false;
+    if (m_l.ops) {
+        Operation& op = m_l.ops->Entry(0);
+        const int kind = op.kind;
+        const bool quiet = kind == 0 || kind == kOpPageTurn || kind == kOpPageTurnPlayer ||
+                           (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
+        if (quiet && !(m_l.faded && *m_l.faded)) drew |= IdleRedraw();
+        if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind])
+            drew |= m_handlers[kind](op);
+    }
+    if (drew) blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
+
+    MessageWindow* w = m_t.Current();
+    const uint32_t wait = m_l.frame ? m_l.frame->waitState : 0;
+    if (w && w->state == kWindowShown && (wait == kWaitLineClick || wait == kWaitPageClick)) {
+        if (Skipping()) {
+            if (wait == kWaitPageClick && m_l.ops) m_l.ops->Entry(0) = {};
+        } else if (wait == kWaitPageClick) {
+            AnimateIcon(*w, w->clickIcon, false, blt);
+        } else {
+            AnimateIcon(*w, w->pageIcon, true, blt);
+        }
+    }
+}
+
+void Scene::AnimateIcon(MessageWindow& w, PictureObject& icon, bool pageIcon, CDrawRect& rect) {
+    const int frames = icon.IconFrames();
+    if (frames <= 0) return;
+    VirtualScreens& vs = *m_l.screens;
+    const uint32_t now = Now();
+    uint32_t step = (now - m_iconClock) / kIconFrameMs;
+    if (step > static_cast<uint32_t>(frames - 1)) {
+        m_iconClock = now;
+        step = 0;
+    }
+    const int frame = frames - 1 - static_cast<int>(step);
+    const int x = w.x + icon.x, y = w.y + icon.y, iw = icon.width, ih = icon.width;
+    CopyRect(vs.base, vs.front, x, y, x + iw - 1, y + ih - 1, x, y);
+    if (w.frameObj.Shows()) {
+        const int fx = w.x + w.frameX, fy = w.y + w.frameY;
+        const bool inside = x >= fx && y >= fy && x + iw <= fx + w.frameObj.width &&
+                            y + ih <= fy + w.frameObj.FrameHeight();
+        if (!pageIcon || inside) {
+            CBuffer part = Window(vs.front, x, y, iw, ih);
+            if (!part.Empty())
+                DrawObject(w.frameObj, fx - std::max(x, 0), fy - std::max(y, 0), part, 0, 0, 255,
+                           false, false);
+        }
+    }
+    icon.frame = static_cast<uint8_t>(frame);
+    DrawObject(icon, x, y, vs.front, frame, frames - 1, 255, false, false);
+    rect.Add(x, y, x, y, iw, ih);
+}
+
+// ---- Compose ----
+
+bool Scene::IsLastNormalSprite(const PictureObject& obj) const {
+    for (size_t k = m_t.sprites.size(); k-- > 0;) {
+        const PictureObject& s = m_t.sprites[k];
+        if (s.Shows() && s.spriteClass == kSpriteNormal) return &s == &obj;
+    }
+    return false;
+}
+
+void Scene::DrawParticles(const CBuffer& target, bool advance) {
+    if (m_effects) m_effects->DrawParticles(target, advance);
+}
+
+void Scene::OverlayToScene(bool advance) {
+    const VirtualScreens& vs = *m_l.screens;
+    if (m_effects && m_effects->WaveRunning()) {
+        m_effects->DrawWave(vs.overlay, vs.scene, advance);
+        return;
+    }
+    CopyWhole(vs.overlay, vs.scene);
+    DrawParticles(vs.scene, advance);
+}
+
+void Scene::DrawSprite(PictureObject& s, bool advance) {
+    DrawObject(s, s.x, s.y, m_l.screens->scene, s.frame, s.framesMinus1, 255, true, advance);
+}
+
+bool Scene::DrawButtonsAndGauges() {
+    const VirtualScreens& vs = *m_l.screens;
+    bool drew = false;
+    for (Button& b : m_t.buttons) {
+        if (!b.Shows() || b.frame == kButtonHidden) continue;
+        b.frame = kButtonNormal;
+        DrawObject(b, b.x, b.y, vs.scene, 0, b.framesMinus1, 255, false, false);
+        if (!b.label.empty() && m_text) m_text->DrawButtonLabel(vs.scene, b.x + b.labelX, b.y + b.labelY, b.label);
+        drew = true;
+    }
+    // A shown gauge stays on the scene when it is composed again.
+    for (const Gauge& g : m_t.gauges) {
+        if (g.shown && g.direction == 0) PaintGauge(g, 0, g.value);
+    }
+    return drew;
+}
+
+void Scene::DrawSystemSprites(bool advance) {
+    for (PictureObject& s : m_t.sprites) {
+        if (s.Shows() && s.spriteClass >= 1 && s.spriteClass <= 127) DrawSprite(s, advance);
+    }
+}
+
+void Scene::Compose(bool withSystemSprites) {
+    const VirtualScreens& vs = *m_l.screens;
+    bool seenSystem = false;
+    for (size_t k = 1; k < m_t.sprites.size(); ++k) {
+        const int c = m_t.sprites[k].spriteClass;
+        if (c != kSpriteNormal) {
+            seenSystem = true;
+        } else if (seenSystem) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          Sjis("スプライトナンバー %d より後のスプライトで通常スプライトを使用して"
+                               "います。\nシステムスプライトを指定してください。")
+                              .c_str(),
+                          static_cast<int>(k));
+            ShowErrorBox(*m_l.platform, text);
+        }
+    }
+    bool drew = false;
+    if (!m_t.sprites.empty() && m_t.sprites[0].Shows()) {
+        DrawSprite(m_t.sprites[0], true);
+        drew = true;
+    } else {
+        Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+        Fill(vs.overlay, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+    }
+    for (size_t k = 1; k < m_t.sprites.size(); ++k) {
+        PictureObject& s = m_t.sprites[k];
+        if (s.Shows() && s.spriteClass == kSpriteNormal) {
+            DrawSprite(s, true);
+            drew = true;
+        }
+    }
+    drew |= DrawButtonsAndGauges();
+    if (!drew) DrawParticles(vs.scene, true);
+    if (withSystemSprites) DrawSystemSprites(true);
+}
+
+void Scene::RedrawBackgroundAndSprites() {
+    if (!m_l.screens) return;
+    const VirtualScreens& vs = *m_l.screens;
+    bool drew = false;
+    for (PictureObject& s : m_t.sprites) {
+        if (!s.Shows()) continue;
+        DrawSprite(s, false);
+        drew = true;
+    }
+    if (!drew) Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+}
+
+// ---- IdleRedraw ----
+
+bool Scene::IdleRedraw() {
+    if (m_t.sprites.empty()) return false;
+    const VirtualScreens& vs = *m_l.screens;
+    bool animated = false;
+    for (const PictureObject& s : m_t.sprites) animated |= s.Shows() && IsAnimationKind(s.kind);
+    const bool wave = m_effects && m_effects->WaveRunning();
+    const bool particles = m_effects && m_effects->ParticlesOn();
+    if (!animated && !wave && !particles) return false;
+    if (m_l.scenePending && *m_l.scenePending) return false;
+
+    MessageWindow* w = m_t.Current();
+    const bool windowShown = w && w->state == kWindowShown;
+    if (animated) {
+        bool drew = false;
+        for (PictureObject& s : m_t.sprites) {
+            if (s.Shows() && s.spriteClass == kSpriteNormal) {
+                DrawSprite(s, true);
+                drew = true;
+            }
+        }
+        if (!drew) {
+            Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+            DrawParticles(vs.scene, true);
+        }
+    } else {
+        OverlayToScene(true);
+    }
+    // The buttons and gauges belong on the scene screen as well; then the system sprites.
+    DrawButtonsAndGauges();
+    if (windowShown) DrawSystemSprites(true);
+    CopyWhole(vs.scene, vs.front);
+
+    const uint32_t wait = m_l.frame ? m_l.frame->waitState : 0;
+    if (wait == kWaitBacklog) {
+        if (m_text) m_text->RedrawPlayerScreen();
+    } else if (windowShown) {
+        DrawWindow(*w, vs.front, vs.front);
+        if (m_text) m_text->RedrawWindowText();
+    }
+    return true;
+}
+
+// ---- DrawObject ----
+
+void Scene::DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y,
+                          const CBuffer& target, int opacity) {
+    const BlitRect r{x, y, src.Width(), src.Height(), 0, 0};
+    switch (obj.blendMode) {
+        case kBlendAdd: AddBlend(target, src, r); break;
+        case kBlendBlack: ColourMask(target, src, r, kBlack); break;
+        case kBlendColour:
+            // Stacked animations use white; other kinds the object's own colour.
+            ColourMask(target, src, r,
+                       obj.kind == kKindAlpha ? (obj.red | (obj.green << 8) | (obj.blue << 16))
+                                              : kWhite);
+            break;
+        default: AlphaOpacityBlend(target, src, r, opacity); break;
+    }
+}
+
+void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
+                       int framesMinus1, int opacity, bool compose, bool advance) {
+    VirtualScreens& vs = *m_l.screens;
+    opacity = std::clamp(opacity, 0, 255);
+    const bool isSprite = !m_t.sprites.empty() && &obj >= &m_t.sprites.front() &&
+                          &obj <= &m_t.sprites.back();
+    if (isSprite && obj.spriteClass == kSpriteSystemOpacity) opacity = WindowOpacity() * 255 / 100;
+    const bool toOverlay =
+        &target == &vs.scene && compose && isSprite && obj.spriteClass == kSpriteNormal;
+    const CBuffer& dst = toOverlay ? vs.overlay : target;
+    const bool isBackground = isSprite && &obj == &m_t.sprites.front();
+    CBuffer* const saved = vs.current;
+    vs.current = const_cast<CBuffer*>(&dst);
+
+    const int frames = framesMinus1 + 1;
+    switch (obj.kind) {
+        case kKindAnimation:
+        case kKindAnimationRle: {
+            const int fh = obj.height;
+            if (fh <= 0 || obj.frameCount <= 0) break;
+            int f = frame;
+            AnimSequence* seq = nullptr;
+            if (!obj.sequences.empty()) {
+                obj.currentSequence =
+                    std::clamp(obj.currentSequence, 0, static_cast<int>(obj.sequences.size()) - 1);
+                seq = &obj.sequences[obj.currentSequence];
+                if (!seq->steps.empty()) {
+                    obj.currentStep =
+                        std::clamp(obj.currentStep, 0, static_cast<int>(seq->steps.size()) - 1);
+                    f = seq->steps[obj.currentStep];
+                }
+            }
+            f = std::clamp(f, 0, obj.frameCount - 1);
+            if (static_cast<size_t>(f + 1) * fh * obj.width > obj.pixels.size()) break;
+            if (isBackground && (!CoversScreen(obj, x, y, fh) || obj.blendMode == kBlendAdd))
+                Clear(dst);
+            DrawFrameRows(obj, RowsView(obj.pixels, obj.width, f * fh, fh), x, y, dst, opacity);
+            if (seq && !seq->steps.empty())
+                obj.currentStep = (obj.currentStep + 1) % static_cast<int>(seq->steps.size());
+            break;
+        }
+        case kKindCells: DrawCells(obj, x, y, dst, opacity); break;
+        case kKindPalette:
+        case kKindPaletteAlpha: {
+            const int fh = obj.height / frames;
+            const int f = std::clamp(frame, 0, frames - 1);
+            const size_t need = static_cast<size_t>(obj.width) * obj.height;
+            if (fh <= 0 || obj.index.size() < need || obj.palette.size() < 1024) break;
+            const size_t off = static_cast<size_t>(f) * fh * obj.width;
+            const BlitRect r{x, y, obj.width, fh, 0, 0};
+            if (obj.kind == kKindPalette) {
+                PaletteKey(dst, {obj.index.data() + off, nullptr, obj.width, fh, obj.width},
+                           obj.palette.data(), r);
+            } else if (obj.alpha.size() >= need && m_l.division) {
+                PaletteAlpha(dst,
+                             {obj.index.data() + off, obj.alpha.data() + off, obj.width, fh,
+                              obj.width},
+                             obj.palette.data(), m_l.division, r);
+            }
+            break;
+        }
+        case kKindRgb:
+        case kKindAlpha: {
+            const int fh = obj.height / frames;
+            const int f = std::clamp(frame, 0, frames - 1);
+            if (fh <= 0 || static_cast<size_t>(obj.width) * obj.height > obj.pixels.size()) break;
+            const CBuffer src = RowsView(obj.pixels, obj.width, f * fh, fh);
+            if (obj.kind == kKindAlpha) {
+                DrawFrameRows(obj, src, x, y, dst, opacity);
+                break;
+            }
+            if (isBackground &&
+                (!CoversScreen(obj, x, y, fh) || obj.blendMode == kBlendAdd || opacity < 255))
+                Clear(dst);
+            BlitRect r{x, y, obj.width, fh, 0, 0};
+            if (obj.blendMode == kBlendAdd) {
+                AddBlend(dst, src, r);
+            } else if (opacity == 255) {
+                if (ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+                    Copy(dst, src, r);
+            } else {
+                OpacityBlend(dst, src, r, opacity);
+            }
+            break;
+        }
+        default: break;
+    }
+
+    if (&target == &vs.scene && isSprite && obj.spriteClass == kSpriteNormal &&
+        IsLastNormalSprite(obj))
+        OverlayToScene(advance);
+    vs.current = saved;
+}
+
+int Scene::RandomDraw() {
+    if (m_host.random) return m_host.random() & 0x7FFF;
+    if (!m_randSeeded) {
+        m_randState = Now() % 32767;
+        m_randSeeded = true;
+    }
+    m_randState = m_randState * 214013u + 2531011u;
+    return static_cast<int>((m_randState >> 16) & 0x7FFF);
+}
+
+bool Scene::LipSyncAdvance() {
+    const LipSyncTimeline* t = m_lipSync ? m_lipSync->Current() : nullptr;
+    if (!t) return false;
+    const int64_t elapsed = static_cast<int64_t>(Now() - t->voiceStartMs);
+    const size_t n = std::min<size_t>(t->spans.size(), 16);
+    for (size_t i = 0; i < n; ++i) {
+        const LipSyncSpanMs& s = t->spans[i];
+        if (s.start == -1 && s.end == -1) return elapsed > t->tailMs;
+        if (elapsed >= s.start && elapsed < s.end) return true;
+    }
+    return false;
+}
+
+void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity) {
+    if (obj.sequences.empty() || obj.cells.empty()) return;
+    const int16_t savedX = obj.x, savedY = obj.y;
+    obj.x = static_cast<int16_t>(x);
+    obj.y = static_cast<int16_t>(y);
+    auto drawCell = [&](int index) {
+        if (index < 0 || static_cast<size_t>(index) >= obj.cells.size()) return;
+        const CellFrame& c = obj.cells[index];
+        if (c.width <= 0 || c.height <= 0 ||
+            c.pixels.size() < static_cast<size_t>(c.width) * c.height)
+            return;
+        DrawFrameRows(obj, RowsView(c.pixels, c.width, 0, c.height), obj.x + c.x, obj.y + c.y,
+                      target, opacity);
+    };
+    auto stepOf = [](const AnimSequence& s) {
+        return s.steps.empty() ? -1 : s.steps[std::clamp<int>(s.currentStep, 0, s.steps.size() - 1)];
+    };
+    auto advance = [](AnimSequence& s) {
+        if (s.steps.empty()) return;
+        s.currentStep = (s.currentStep + 1) % static_cast<int>(s.steps.size());
+    };
+
+    AnimSequence& base = obj.sequences[0];
+    drawCell(stepOf(base));
+    advance(base);
+    for (size_t g = 1; g < obj.sequences.size(); ++g) {
+        AnimSequence& s = obj.sequences[g];
+        if (s.repeatType == 2 && s.running) {
+            if (LipSyncAdvance()) advance(s);
+        } else {
+            // Wait a random number of draws, then run through the sequence once.
+            if (s.wait == 0) s.wait = 1 + RandomDraw() % 127;
+            if (s.wait > 0) {
+                if (--s.wait == 0) s.wait = -1;
+            } else {
+                advance(s);
+                if (s.currentStep == 0) s.wait = 0;
+            }
+        }
+        drawCell(stepOf(s));
+    }
+    obj.x = savedX;
+    obj.y = savedY;
+}
+
+// ---- Windows and buttons ----
+
+void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
+    if (&a != &b) CopyRect(a, b, w.x, w.y, w.x + w.width - 1, w.y + w.height - 1, w.x, w.y);
+    if (w.frameObj.Shows())
+        DrawObject(w.frameObj, w.x + w.frameX, w.y + w.frameY, b, 0, 0, 255, false, false);
+    if (!w.buttons.empty()) {
+        const Point2 mouse = m_host.mousePosition ? m_host.mousePosition() : Point2{-1, -1};
+        const bool held = m_host.mouseHeld && m_host.mouseHeld();
+        for (WindowButton& wb : w.buttons) {
+            PictureObject& p = wb.pic;
+            const int bx = w.x + p.x, by = w.y + p.y, fh = p.FrameHeight();
+            const bool hover = mouse.x >= bx && mouse.x < bx + p.width && mouse.y >= by &&
+                               mouse.y < by + fh;
+            if (wb.label) {
+                const PictureObject& l = *wb.label;
+                const int lx = w.x + l.x, ly = w.y + l.y;
+                if (&a != &b) CopyRect(a, b, lx, ly, lx + l.width - 1, ly + l.height - 1, lx, ly);
+            }
+            if (!p.Shows()) continue;
+            DrawButton(&w, p, bx, by, hover ? (held ? 2 : 1) : 0, b, a);
+            if (hover && wb.label && wb.label->Shows())
+                DrawObject(*wb.label, w.x + wb.label->x, w.y + wb.label->y, b, 0, 0, 255, false,
+                           false);
+        }
+    }
+    if (m_namePlate.Shows() && m_text && m_text->NameShown()) {
+        if (m_namePlate.kind == kKindAlpha &&
+            m_namePlate.pixels.size() >= static_cast<size_t>(m_namePlate.width) * m_namePlate.height) {
+            AlphaBlend(b, RowsView(m_namePlate.pixels, m_namePlate.width, 0, m_namePlate.height),
+                       {w.x, w.y - 11, m_namePlate.width, m_namePlate.height, 0, 0});
+        } else {
+            DrawObject(m_namePlate, w.x, w.y - 11, b, 0, 0, 255, false, false);
+        }
+    }
+}
+
+void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y, int frame,
+                       const CBuffer& target, const CBuffer& restore) {
+    const int fh = button.FrameHeight();
+    if (&restore != &target)
+        CopyRect(restore, target, x, y, x + button.width - 1, y + fh - 1, x, y);
+    CBuffer part = Window(target, x, y, button.width, fh);
+    if (backlogMode) {
+        const MessageWindow& bw = m_t.backlog.window;
+        const int mix = bw.mix;
+        const uint8_t colour[3] = {bw.blue, bw.green, bw.red};
+        for (int row = 0; row < part.Height(); ++row) {
+            uint8_t* p = part.Row(row);
+            for (int col = 0; col < part.Width(); ++col, p += 4) {
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<uint8_t>(
+                        std::clamp(p[c] - (255 - colour[c]) * mix / 100, 0, 255));
+            }
+        }
+        MessageWindow& bwm = m_t.backlog.window;
+        if (bwm.frameObj.Shows() && !part.Empty())
+            DrawObject(bwm.frameObj, bwm.x + bwm.frameX - std::max(x, 0),
+                       bwm.y + bwm.frameY - std::max(y, 0), part, 0, 0, 255, false, false);
+    } else if (owner && owner->state == kWindowShown && owner->frameObj.Shows() && !part.Empty()) {
+        DrawObject(owner->frameObj, owner->x + owner->frameX - std::max(x, 0),
+                   owner->y + owner->frameY - std::max(y, 0), part, 0, 0, 255, false, false);
+    }
+    DrawObject(button, x, y, target, frame, button.framesMinus1, 255, false, false);
+}
+
+// ---- Gauges ----
+
+void Scene::PaintGauge(const Gauge& g, int from, int to) {
+    if (g.maximum <= 0 || !m_l.screens) return;
+    const CBuffer& scene = m_l.screens->scene;
+    const int x0 = g.x + from * g.width / g.maximum, x1 = g.x + to * g.width / g.maximum;
+    const uint8_t colour[3] = {g.blue, g.green, g.red};
+    const int p = g.mix;
+    for (int y = std::max<int>(g.y, 0); y < std::min(g.y + g.height, scene.Height()); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, scene.Width()); ++x) {
+            uint8_t* px = reinterpret_cast<uint8_t*>(scene.Pixel(x, y));
+            for (int c = 0; c < 3; ++c) {
+                if (p == 0) px[c] = colour[c];
+                else if (p > 0) px[c] = static_cast<uint8_t>(std::min(255, px[c] + colour[c] * p / 100));
+                else px[c] = static_cast<uint8_t>(std::max(0, px[c] - (255 - colour[c]) * -p / 100));
+            }
+            if (p == 0) px[3] = 0;
+        }
+    }
+}
+
+bool Scene::OperationGauge(Operation& op) {
+    const int i = op.params[0];
+    if (!CheckedIndex(i, m_t.gauges.size())) {
+        m_l.ops->Pop();
+        return false;
+    }
+    const Gauge& g = m_t.gauges[i];
+    const uint32_t now = Now();
+    if (!op.params[7]) {
+        op.params[7] = 1;
+        op.params[5] = static_cast<int>(now);
+        op.params[6] = 0;
+    }
+    const uint32_t elapsed = now - static_cast<uint32_t>(op.params[5]);
+    const uint32_t duration = static_cast<uint32_t>(std::max(op.params[4], 1));
+    const bool done = elapsed >= duration || Skipping() || EffectsOff();
+    const int value = done ? g.value : static_cast<int>(int64_t(g.value) * elapsed / duration);
+    PaintGauge(g, op.params[6], value);
+    op.params[6] = value;
+    const VirtualScreens& vs = *m_l.screens;
+    CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x, g.y);
+    if (done) m_l.ops->Pop();
+    return true;
+}
+
+}  // namespace qor
