@@ -174,8 +174,8 @@ void Scene::Compose(bool withSystemSprites) {
         DrawSprite(m_t.sprites[0], true);
         drew = true;
     } else {
-        Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
-        Fill(vs.overlay, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+        qor::Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+        qor::Fill(vs.overlay, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
     }
     for (size_t k = 1; k < m_t.sprites.size(); ++k) {
         PictureObject& s = m_t.sprites[k];
@@ -198,7 +198,7 @@ void Scene::RedrawBackgroundAndSprites() {
         DrawSprite(s, false);
         drew = true;
     }
-    if (!drew) Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+    if (!drew) qor::Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
 }
 
 // ---- IdleRedraw ----
@@ -224,7 +224,7 @@ bool Scene::IdleRedraw() {
             }
         }
         if (!drew) {
-            Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+            qor::Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
             DrawParticles(vs.scene, true);
         }
     } else {
