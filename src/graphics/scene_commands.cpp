@@ -650,7 +650,9 @@ void Scene::GgOn(const ArgumentSlots& a) {
                 Operation op;
                 op.kind = kOpGauge;
                 op.params = {i, g.y, g.width, g.height, t, 0, 0, 0, 0, 0};
-                m_l.ops->Push(op);
+                // Queued operations only run from the head: take it when nothing runs.
+                if (m_l.ops->Current().kind == 0) m_l.ops->Entry(0) = op;
+                else m_l.ops->Push(op);
             }
             g.shown = 1;
             break;
