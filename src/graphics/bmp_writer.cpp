@@ -16,37 +16,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(const Picture& pic) {
-    int w = pic.width, h = pic.height;
-    // The colour of pixel i, B, G, R in the low three bytes.
-    const uint32_t* pixels = nullptr;
-    const uint8_t* index = nullptr;
-    switch (pic.kind) {
-        case kKindRgb:
-        case kKindAlpha: pixels = pic.pixels.data(); break;
-        case kKindAnimation:
-        case kKindAnimationRle:
-            h = pic.height * pic.frameCount;
-            pixels = pic.pixels.data();
-            break;
-        case kKindCells:
-            if (pic.cells.empty()) return {};
-            w = pic.cells[0].width;
-            h = pic.cells[0].height;
-            if (pic.cells[0].pixels.size() != size_t(w) * h) return {};
-            pixels = pic.cells[0].pixels.data();
-            break;
-        case kKindPalette:
-        case kKindPaletteAlpha:
-            if (pic.palette.size() < 1024) return {};
-            index = pic.index.data();
-            if (pic.index.size() < size_t(w) * h) return {};
-            break;
-        default: return {};
-    }
-    if (w <= 0 || h <= 0) return {};
-    if (pixels && pic.kind != kKindCells && pic.pixels.size() < size_t(w) * h) return {};
-
+std::vector<uint8_t> EncodeBmp24(const RgbaImage& image) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || image.pixels.size() < size_t(w) * h) return {};
     const uint32_t rowBytes = (uint32_t(w) * 3 + 3) & ~3u;
     const uint32_t imageBytes = rowBytes * uint32_t(h);
     std::vector<uint8_t> out;
@@ -68,15 +40,8 @@ std::vector<uint8_t> EncodeBmp24(const Picture& pic) {
     Put32(out, 0);
     Put32(out, 0);
     for (int y = h - 1; y >= 0; --y) {
-        const size_t row = size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            uint32_t c;
-            if (pixels) {
-                c = pixels[row + x];
-            } else {
-                const uint8_t* p = &pic.palette[size_t(index[row + x]) * 4];
-                c = p[0] | (p[1] << 8) | (p[2] << 16);
-            }
+            const uint32_t c = image.At(x, y);
             out.push_back(uint8_t(c));
             out.push_back(uint8_t(c >> 8));
             out.push_back(uint8_t(c >> 16));

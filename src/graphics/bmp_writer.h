@@ -1,4 +1,4 @@
-// The bitmap export: a picture of any kind as a standard 24-bit BMP file.
+// The bitmap export: a picture as a standard 24-bit BMP file.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,7 @@
 
 namespace qor {
 
-// The picture's colours (an animation's frames as stacked, a cell animation's first frame),
-// bottom row first, rows padded to 4 bytes. Empty when the picture has no pixels to write.
-std::vector<uint8_t> EncodeBmp24(const Picture& pic);
+// The image's colours, bottom row first, rows padded to 4 bytes; empty for an empty image.
+std::vector<uint8_t> EncodeBmp24(const RgbaImage& image);
 
 }  // namespace qor

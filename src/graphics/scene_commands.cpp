@@ -44,13 +44,10 @@ void SetColour(PictureObject& o, int32_t rrggbb) {
     o.blue = static_cast<uint8_t>(rrggbb);
 }
 
-// Allocates the memory the loader will fill (pixels and palette; the alpha plane on request).
-void Reserve(Picture& p, int w, int h, bool alphaPlane) {
+// Makes room for the picture the loader will decode: 32-bit pixels, or indices and alpha.
+void Reserve(Picture& p, int w, int h) {
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPicturePixels) return;
-    const size_t n = static_cast<size_t>(w) * h;
-    p.pixels.assign(n, 0);
-    p.palette.assign(1024, 0);
-    if (alphaPlane) p.alpha.assign(n, 0);
+    p.pixels.reserve(static_cast<size_t>(w) * h * 4);
 }
 
 // A name that is a plain file name: no separator and no parent reference, read as Shift-JIS.
@@ -83,7 +80,7 @@ void Scene::ReportSjis(std::string_view textSjis) {
     ShowMessage(*m_l.platform, Sjis("デバッグ"), textSjis);
 }
 
-bool Scene::Load(Picture& pic, std::string_view name, int mode, bool mono, bool expand8,
+bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono, bool expand8,
                  size_t maxName) {
     // Save files keep picture names in fixed fields; a longer name could not be stored whole.
     if (name.size() > maxName) {
@@ -92,7 +89,8 @@ bool Scene::Load(Picture& pic, std::string_view name, int mode, bool mono, bool 
     }
     if (!m_host.loadPicture) return false;
     if (!m_host.loadPicture(pic, name, mode, mono, expand8)) return false;
-    pic.SetName(name);
+    pic.name = std::string(name);
+    pic.groupWait.assign(pic.sequences.size(), 0);
     return true;
 }
 
@@ -104,13 +102,13 @@ bool Scene::EffectsOff() const { return m_host.effectsOff && m_host.effectsOff()
 int Scene::WindowOpacity() const { return m_host.windowOpacity ? m_host.windowOpacity() : 70; }
 
 void Scene::Snapshot(const PictureObject& sprite) {
-    if (sprite.Shows() && IsAnimationKind(sprite.kind))
+    if (sprite.Shows() && sprite.IsAnimation())
         CopyRect(m_l.screens->scene, m_l.screens->base, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
 }
 
 void Scene::SnapshotAll() {
     for (const PictureObject& s : m_t.sprites) {
-        if (s.Shows() && IsAnimationKind(s.kind)) {
+        if (s.Shows() && s.IsAnimation()) {
             Snapshot(s);
             return;
         }
@@ -159,7 +157,7 @@ void Scene::ResetForScenario() {
         w.state = kWindowOff;
     }
     for (PictureObject& s : m_t.sprites) {
-        s.ClearPicture();
+        s.Clear();
         s.frame = 0;
         s.framesMinus1 = 0;
         s.background = s.shownByChon = 0;
@@ -185,7 +183,7 @@ void Scene::Bg(const ArgumentSlots& a) {
     if (m_t.sprites.empty()) return;
     PictureObject& bg = m_t.sprites[0];
     switch (a.Int(0)) {
-        case 1: Reserve(bg, I16(a, 1), I16(a, 2), false); break;
+        case 1: Reserve(bg, I16(a, 1), I16(a, 2)); break;
         case 2:
             bg.x = I16(a, 1);
             bg.y = I16(a, 2);
@@ -198,7 +196,7 @@ void Scene::Ch(const ArgumentSlots& a) {
     const int sub = a.Int(1);
     const bool ok = ForIndex(m_t.sprites, a.Int(0), 1, [&](PictureObject& s) {
         switch (sub) {
-            case 1: Reserve(s, I16(a, 2), I16(a, 3), true); break;
+            case 1: Reserve(s, I16(a, 2), I16(a, 3)); break;
             case 2:
                 s.x = I16(a, 2);
                 s.y = I16(a, 3);
@@ -225,7 +223,7 @@ void Scene::Ch(const ArgumentSlots& a) {
 }
 
 void Scene::LoadIcon(PictureObject& icon, std::string_view name) {
-    if (!Load(icon, name, kLoadPlain, false, false, kSavedPictureNameBytes - 1)) return;
+    if (!Load(icon, name, kLoadPlain, false, false, kSavedNameBytes - 1)) return;
     const int frames = icon.width > 0 ? icon.height / icon.width : 0;
     icon.framesMinus1 = static_cast<uint8_t>(frames > 0 ? frames - 1 : 0);
     icon.frame = 0;
@@ -233,10 +231,10 @@ void Scene::LoadIcon(PictureObject& icon, std::string_view name) {
 
 void Scene::LoadFrame(MessageWindow& w, std::string_view name, int16_t x, int16_t y) {
     if (name.empty()) {
-        w.frameObj.ClearPicture();
+        w.frameObj.Clear();
         return;
     }
-    if (!Load(w.frameObj, name, kLoadPlain, false, false, kSavedPictureNameBytes - 1)) return;
+    if (!Load(w.frameObj, name, kLoadPlain, false, false, kSavedNameBytes - 1)) return;
     w.frameX = x;
     w.frameY = y;
     w.frameObj.framesMinus1 = 0;
@@ -310,7 +308,7 @@ void Scene::Wnd(const ArgumentSlots& a) {
                     break;
                 }
                 WindowButton b;
-                if (!Load(b.pic, name, kLoadButton, false, false, kPictureNameBytes - 1)) break;
+                if (!Load(b.pic, name, kLoadButton, false, false, kPictureNameSize - 1)) break;
                 b.pic.framesMinus1 = 2;
                 b.pic.x = I16(a, 4);
                 b.pic.y = I16(a, 5);
@@ -318,7 +316,7 @@ void Scene::Wnd(const ArgumentSlots& a) {
                 const std::string_view label = a.Str(6);
                 if (!label.empty()) {
                     auto pic = std::make_unique<PictureObject>();
-                    if (Load(*pic, label, kLoadPlain, false, false, kPictureNameBytes - 1)) {
+                    if (Load(*pic, label, kLoadPlain, false, false, kPictureNameSize - 1)) {
                         pic->spriteClass = kSpriteSystem;
                         pic->x = I16(a, 7);
                         pic->y = I16(a, 8);
@@ -375,7 +373,7 @@ void Scene::Wbl(const ArgumentSlots& a) {
             const int k = a.Int(2);
             if (k < 0 || k >= kBacklogButtons) break;
             PictureObject& b = m_t.backlog.buttons[k];
-            if (!Load(b, a.Str(1), kLoadButton, false, false, kSavedPictureNameBytes - 1)) break;
+            if (!Load(b, a.Str(1), kLoadButton, false, false, kSavedNameBytes - 1)) break;
             b.framesMinus1 = 2;
             b.x = I16(a, 3);
             b.y = I16(a, 4);
@@ -399,7 +397,7 @@ void Scene::Btn(const ArgumentSlots& a) {
     }
     const bool ok = ForIndex(m_t.buttons, a.Int(0), 0, [&](Button& b) {
         if (sub == 1) {
-            Reserve(b, I16(a, 2), I16(a, 3), false);
+            Reserve(b, I16(a, 2), I16(a, 3));
         } else {
             b.x = I16(a, 2);
             b.y = I16(a, 3);
@@ -454,7 +452,7 @@ void Scene::BgOn(const ArgumentSlots& a, bool cg) {
     PictureObject& bg = m_t.sprites[0];
     Snapshot(bg);
     const std::string_view name = a.Str(0);
-    if (!Load(bg, name, kLoadPlain, true, true, kSavedPictureNameBytes - 1)) return;
+    if (!Load(bg, name, kLoadPlain, true, true, kSavedNameBytes - 1)) return;
     bg.background = 1;
     bg.shownByChon = 0;
     bg.x = I16(a, 1);
@@ -468,7 +466,7 @@ void Scene::BgOn(const ArgumentSlots& a, bool cg) {
 void Scene::BgOff() {
     SnapshotAll();
     if (m_t.sprites.empty()) return;
-    m_t.sprites[0].ClearPicture();
+    m_t.sprites[0].Clear();
     m_t.sprites[0].background = 0;
 }
 
@@ -504,7 +502,7 @@ void Scene::ChOn(const ArgumentSlots& a) {
         return;
     }
     Snapshot(s);
-    if (!Load(s, a.Str(1), kLoadSprite, true, true, kSavedPictureNameBytes - 1)) return;
+    if (!Load(s, a.Str(1), kLoadSprite, true, true, kSavedNameBytes - 1)) return;
     s.x = static_cast<int16_t>(ChonX(a.Int(2), s.anchor, s.width));
     s.y = I16(a, 3);
     s.frame = static_cast<uint8_t>(a.Int(4));
@@ -523,40 +521,41 @@ void Scene::ChOff(const ArgumentSlots& a) {
             }
         }
         for (size_t k = 1; k < m_t.sprites.size(); ++k) {
-            if (m_t.sprites[k].spriteClass == kSpriteNormal) m_t.sprites[k].ClearPicture();
+            if (m_t.sprites[k].spriteClass == kSpriteNormal) m_t.sprites[k].Clear();
         }
         return;
     }
     if (!CheckedIndex(i, m_t.sprites.size())) return;
     Snapshot(m_t.sprites[i]);
-    m_t.sprites[i].ClearPicture();
+    m_t.sprites[i].Clear();
 }
 
 void Scene::AnmNum(const ArgumentSlots& a) {
     const int i = a.Int(0);
     if (!CheckedIndex(i, m_t.sprites.size())) return;
     PictureObject& s = m_t.sprites[i];
-    if (s.sequences.empty()) return;
-    const int last = static_cast<int>(s.sequences.size()) - 1;
-    const int seq = std::clamp(a.Int(1), 0, last);
+    if (s.sequenceCount <= 0) return;
+    const int seq = std::clamp(a.Int(1), 0, s.sequenceCount - 1);
     if (seq == s.currentSequence) return;
-    const auto& target = s.sequences[seq].steps;
-    if (!Skipping() && !EffectsOff() && !target.empty()) {
+    const int first = s.StepFrame(seq, 0);
+    if (!Skipping() && !EffectsOff() && first >= 0) {
         uint32_t stepTime = Now();
         for (int steps = 0; steps < 150;) {
-            const auto& cur = s.sequences[std::clamp(s.currentSequence, 0, last)].steps;
-            if (cur.empty() || cur[std::clamp<int>(s.currentStep, 0, cur.size() - 1)] == target[0])
-                break;
+            int repeatType = 0, count = 0;
+            if (!SequenceRecord(s, s.currentSequence, repeatType, count) || count <= 0) break;
+            s.currentStep = std::clamp(s.currentStep, 0, count - 1);
+            if (s.StepFrame(s.currentSequence, s.currentStep) == first) break;
             if (m_host.pump && !m_host.pump()) break;
             if (m_host.leavingScenario && m_host.leavingScenario()) break;
             if (Now() - stepTime < kStepIntervalMs) continue;
             stepTime = Now();
             ++steps;
-            if (!IdleRedraw()) {
-                s.currentStep = (s.currentStep + 1) % static_cast<int>(cur.size());
-            } else {
+            if (IdleRedraw()) {
                 CUBitBlt blt(*m_l.screens);
                 blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
+            } else {
+                // Nothing was drawn (the scene waits for its transition): step it all the same.
+                s.currentStep = (s.currentStep + 1) % count;
             }
         }
     }
@@ -584,7 +583,7 @@ void Scene::BtnSet(const ArgumentSlots& a) {
     const int ly = numberOr(6, "btnsetコマンドの第6引数に不正な値が渡されました。");
     if (!CheckedIndex(i, m_t.buttons.size())) return;
     Button& b = m_t.buttons[i];
-    if (!Load(b, name, kLoadButton, false, false, kSavedPictureNameBytes - 1)) return;
+    if (!Load(b, name, kLoadButton, false, false, kSavedNameBytes - 1)) return;
     b.framesMinus1 = 2;
     b.x = static_cast<int16_t>(x);
     b.y = static_cast<int16_t>(y);
@@ -598,7 +597,7 @@ void Scene::BtnSet(const ArgumentSlots& a) {
 }
 
 void Scene::ResetButton(Button& b) {
-    b.ClearPicture();
+    b.Clear();
     b.frame = kButtonHidden;
     b.label.clear();
     b.labelX = b.labelY = 0;
@@ -752,7 +751,7 @@ void Scene::Bmp(const ArgumentSlots& a) {
     }
     Picture pic;
     if (!m_host.loadPlainPicture || !m_host.loadPlainPicture(pic, name)) return;
-    std::vector<uint8_t> file = EncodeBmp24(pic);
+    std::vector<uint8_t> file = EncodeBmp24(ToImage(pic));
     if (file.empty()) return;
     const std::string folder = m_host.saveFolder ? m_host.saveFolder() : std::string();
     if (folder.empty()) return;

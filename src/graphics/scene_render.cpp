@@ -14,13 +14,10 @@ namespace {
 
 constexpr uint32_t kBlack = 0, kWhite = 0xFFFFFF;
 
-uint8_t* Bytes(const std::vector<uint32_t>& v) {
-    return reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(v.data()));
-}
-
-// A view of rows [y0, y0 + h) of a picture `w` pixels wide.
-CBuffer RowsView(const std::vector<uint32_t>& pixels, int w, int y0, int h) {
-    return CBuffer::View(Bytes(pixels) + static_cast<size_t>(y0) * w * 4, w, h, w * 4, nullptr);
+// A view of rows [y0, y0 + h) of 32-bit pixels `w` wide.
+CBuffer RowsView(const std::vector<uint8_t>& pixels, int w, int y0, int h) {
+    auto* p = const_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(y0) * w * 4;
+    return CBuffer::View(p, w, h, w * 4, nullptr);
 }
 
 // The part of `target` inside the rectangle, as an image of its own: drawing into it clips there.
@@ -41,6 +38,22 @@ void CopyWhole(const CBuffer& src, const CBuffer& dst) {
 }
 
 }  // namespace
+
+bool SequenceRecord(const Picture& pic, int sequence, int& repeatType, int& steps) {
+    size_t pos = 0;
+    const auto& b = pic.sequenceBlock;
+    for (int i = 0; i < pic.sequenceCount; ++i) {
+        if (b.size() < pos + 4) return false;
+        const int n = b[pos + 2] | (b[pos + 3] << 8);
+        if (i == sequence) {
+            repeatType = b[pos + 1];
+            steps = n;
+            return b.size() - pos - 4 >= 2 * static_cast<size_t>(n);
+        }
+        pos += 4 + 2 * static_cast<size_t>(n);
+    }
+    return false;
+}
 
 // ---- Update ----
 
@@ -207,7 +220,7 @@ bool Scene::IdleRedraw() {
     if (m_t.sprites.empty()) return false;
     const VirtualScreens& vs = *m_l.screens;
     bool animated = false;
-    for (const PictureObject& s : m_t.sprites) animated |= s.Shows() && IsAnimationKind(s.kind);
+    for (const PictureObject& s : m_t.sprites) animated |= s.Shows() && s.IsAnimation();
     const bool wave = m_effects && m_effects->WaveRunning();
     const bool particles = m_effects && m_effects->ParticlesOn();
     if (!animated && !wave && !particles) return false;
@@ -256,7 +269,7 @@ void Scene::DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y,
         case kBlendColour:
             // Stacked animations use white; other kinds the object's own colour.
             ColourMask(target, src, r,
-                       obj.kind == kKindAlpha ? (obj.red | (obj.green << 8) | (obj.blue << 16))
+                       obj.kind == kKindRunLength ? (obj.red | (obj.green << 8) | (obj.blue << 16))
                                               : kWhite);
             break;
         default: AlphaOpacityBlend(target, src, r, opacity); break;
@@ -279,58 +292,53 @@ void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, 
 
     const int frames = framesMinus1 + 1;
     switch (obj.kind) {
-        case kKindAnimation:
-        case kKindAnimationRle: {
+        case kKindAnimStacked:
+        case kKindAnimRunLength: {
             const int fh = obj.height;
             if (fh <= 0 || obj.frameCount <= 0) break;
-            int f = frame;
-            AnimSequence* seq = nullptr;
-            if (!obj.sequences.empty()) {
-                obj.currentSequence =
-                    std::clamp(obj.currentSequence, 0, static_cast<int>(obj.sequences.size()) - 1);
-                seq = &obj.sequences[obj.currentSequence];
-                if (!seq->steps.empty()) {
-                    obj.currentStep =
-                        std::clamp(obj.currentStep, 0, static_cast<int>(seq->steps.size()) - 1);
-                    f = seq->steps[obj.currentStep];
-                }
+            // The current sequence's current step names the frame; then the step moves on.
+            int f = frame, repeatType = 0, steps = 0;
+            if (SequenceRecord(obj, obj.currentSequence, repeatType, steps) && steps > 0) {
+                obj.currentStep = std::clamp(obj.currentStep, 0, steps - 1);
+                f = obj.StepFrame(obj.currentSequence, obj.currentStep);
+                obj.currentStep = (obj.currentStep + 1) % steps;
             }
             f = std::clamp(f, 0, obj.frameCount - 1);
-            if (static_cast<size_t>(f + 1) * fh * obj.width > obj.pixels.size()) break;
+            if (static_cast<size_t>(f + 1) * fh * obj.width * 4 > obj.pixels.size()) break;
             if (isBackground && (!CoversScreen(obj, x, y, fh) || obj.blendMode == kBlendAdd))
                 Clear(dst);
             DrawFrameRows(obj, RowsView(obj.pixels, obj.width, f * fh, fh), x, y, dst, opacity);
-            if (seq && !seq->steps.empty())
-                obj.currentStep = (obj.currentStep + 1) % static_cast<int>(seq->steps.size());
             break;
         }
-        case kKindCells: DrawCells(obj, x, y, dst, opacity); break;
-        case kKindPalette:
-        case kKindPaletteAlpha: {
+        case kKindAnimCells: DrawCells(obj, x, y, dst, opacity); break;
+        case kKindIndexed:
+        case kKindIndexedRunLength: {
             const int fh = obj.height / frames;
             const int f = std::clamp(frame, 0, frames - 1);
-            const size_t need = static_cast<size_t>(obj.width) * obj.height;
-            if (fh <= 0 || obj.index.size() < need || obj.palette.size() < 1024) break;
+            const size_t plane = static_cast<size_t>(obj.width) * obj.height;
+            const bool withAlpha = obj.kind == kKindIndexedRunLength;
+            if (fh <= 0 || obj.pixels.size() < (withAlpha ? 2 * plane : plane)) break;
             const size_t off = static_cast<size_t>(f) * fh * obj.width;
             const BlitRect r{x, y, obj.width, fh, 0, 0};
-            if (obj.kind == kKindPalette) {
-                PaletteKey(dst, {obj.index.data() + off, nullptr, obj.width, fh, obj.width},
+            if (!withAlpha) {
+                PaletteKey(dst, {obj.IndexPlane() + off, nullptr, obj.width, fh, obj.width},
                            obj.palette.data(), r);
-            } else if (obj.alpha.size() >= need && m_l.division) {
+            } else if (m_l.division) {
                 PaletteAlpha(dst,
-                             {obj.index.data() + off, obj.alpha.data() + off, obj.width, fh,
+                             {obj.IndexPlane() + off, obj.AlphaPlane() + off, obj.width, fh,
                               obj.width},
                              obj.palette.data(), m_l.division, r);
             }
             break;
         }
-        case kKindRgb:
-        case kKindAlpha: {
+        case kKindColour:
+        case kKindRunLength: {
             const int fh = obj.height / frames;
             const int f = std::clamp(frame, 0, frames - 1);
-            if (fh <= 0 || static_cast<size_t>(obj.width) * obj.height > obj.pixels.size()) break;
+            if (fh <= 0 || static_cast<size_t>(obj.width) * obj.height * 4 > obj.pixels.size())
+                break;
             const CBuffer src = RowsView(obj.pixels, obj.width, f * fh, fh);
-            if (obj.kind == kKindAlpha) {
+            if (obj.kind == kKindRunLength) {
                 DrawFrameRows(obj, src, x, y, dst, opacity);
                 break;
             }
@@ -387,39 +395,40 @@ void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, i
     obj.y = static_cast<int16_t>(y);
     auto drawCell = [&](int index) {
         if (index < 0 || static_cast<size_t>(index) >= obj.cells.size()) return;
-        const CellFrame& c = obj.cells[index];
+        const CellPicture& c = obj.cells[index];
         if (c.width <= 0 || c.height <= 0 ||
-            c.pixels.size() < static_cast<size_t>(c.width) * c.height)
+            c.pixels.size() < static_cast<size_t>(c.width) * c.height * 4)
             return;
         DrawFrameRows(obj, RowsView(c.pixels, c.width, 0, c.height), obj.x + c.x, obj.y + c.y,
                       target, opacity);
     };
-    auto stepOf = [](const AnimSequence& s) {
-        return s.steps.empty() ? -1 : s.steps[std::clamp<int>(s.currentStep, 0, s.steps.size() - 1)];
+    auto advance = [](CellSequence& s) {
+        if (s.steps > 0) s.current = (s.current + 1) % s.steps;
     };
-    auto advance = [](AnimSequence& s) {
-        if (s.steps.empty()) return;
-        s.currentStep = (s.currentStep + 1) % static_cast<int>(s.steps.size());
-    };
+    obj.groupWait.resize(obj.sequences.size(), 0);
 
-    AnimSequence& base = obj.sequences[0];
-    drawCell(stepOf(base));
+    CellSequence& base = obj.sequences[0];
+    drawCell(obj.StepFrame(0, base.current));
     advance(base);
     for (size_t g = 1; g < obj.sequences.size(); ++g) {
-        AnimSequence& s = obj.sequences[g];
-        if (s.repeatType == 2 && s.running) {
+        CellSequence& s = obj.sequences[g];
+        int repeatType = 0, steps = 0;
+        SequenceRecord(obj, static_cast<int>(g), repeatType, steps);
+        int& wait = obj.groupWait[g];
+        // The talking groups (played once, running while a voice talks) follow the voice.
+        if (repeatType == 2 && s.repeat) {
             if (LipSyncAdvance()) advance(s);
         } else {
-            // Wait a random number of draws, then run through the sequence once.
-            if (s.wait == 0) s.wait = 1 + RandomDraw() % 127;
-            if (s.wait > 0) {
-                if (--s.wait == 0) s.wait = -1;
+            // The others wait a random number of draws, then run through their sequence once.
+            if (wait == 0) wait = 1 + RandomDraw() % 127;
+            if (wait > 0) {
+                if (--wait == 0) wait = -1;
             } else {
                 advance(s);
-                if (s.currentStep == 0) s.wait = 0;
+                if (s.current == 0) wait = 0;
             }
         }
-        drawCell(stepOf(s));
+        drawCell(obj.StepFrame(static_cast<int>(g), s.current));
     }
     obj.x = savedX;
     obj.y = savedY;
@@ -452,8 +461,9 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
         }
     }
     if (m_namePlate.Shows() && m_text && m_text->NameShown()) {
-        if (m_namePlate.kind == kKindAlpha &&
-            m_namePlate.pixels.size() >= static_cast<size_t>(m_namePlate.width) * m_namePlate.height) {
+        if (m_namePlate.kind == kKindRunLength &&
+            m_namePlate.pixels.size() >=
+                static_cast<size_t>(m_namePlate.width) * m_namePlate.height * 4) {
             AlphaBlend(b, RowsView(m_namePlate.pixels, m_namePlate.width, 0, m_namePlate.height),
                        {w.x, w.y - 11, m_namePlate.width, m_namePlate.height, 0, 0});
         } else {

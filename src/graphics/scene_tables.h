@@ -12,6 +12,9 @@
 
 namespace qor {
 
+// Save files keep most picture names in 16-byte fields (window buttons and labels in 32).
+inline constexpr size_t kSavedNameBytes = 16;
+
 // Sprite classes.
 inline constexpr int kSpriteNormal = 0, kSpriteSystem = 1, kSpriteSystemOpacity = 2,
                      kSpriteFixed = 3;
@@ -34,12 +37,15 @@ struct PictureObject : Picture {
     uint8_t frame = 0;  // sprites: current frame; buttons: state
     uint8_t spriteClass = kSpriteNormal;
     uint8_t anchor = 0;  // 0 left, 1 centre, 2 right
+    // Cell animations: the draws each group still waits before its next run (0: draw a wait,
+    // -1: running).
+    std::vector<int> groupWait;
 
     // The picture is there to draw: a name, and pixels of a kind that draws.
-    bool Shows() const { return HasName() && kind != 0; }
+    bool Shows() const { return !name.empty() && kind != 0; }
     // Height of one stacked frame (the animations keep the frame height in `height`).
     int FrameHeight() const {
-        if (kind == kKindAnimation || kind == kKindAnimationRle) return height;
+        if (kind == kKindAnimStacked || kind == kKindAnimRunLength) return height;
         return height / (framesMinus1 + 1);
     }
     // Square icon frames stacked vertically; no icon without a picture of some width.

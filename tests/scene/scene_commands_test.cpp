@@ -14,7 +14,7 @@ TEST_F(SceneTest, ChonPlacesByKeywordAndAnchor) {
     };
     Run(cmd::spr, {3});
     for (const Case& c : cases) {
-        pictures["a"] = Solid(kKindAlpha, c.width, 10, 0xFF112233);
+        pictures["a"] = Solid(kKindRunLength, c.width, 10, 0xFF112233);
         Run(cmd::ch, {1, 6, c.anchor});
         Run(cmd::chon, {1, "a", c.x, 7, 0, 0});
         EXPECT_EQ(t().sprites[1].x, c.expected) << c.x << " anchor " << c.anchor;
@@ -49,7 +49,7 @@ TEST_F(SceneTest, ChNarrowsAndAppliesToEverySpriteButTheBackground) {
 
 TEST_F(SceneTest, ChonOnAFixedSpriteHidesIt) {
     Run(cmd::spr, {2});
-    pictures["a"] = Solid(kKindAlpha, 4, 4, 0xFF000000);
+    pictures["a"] = Solid(kKindRunLength, 4, 4, 0xFF000000);
     Run(cmd::chon, {1, "a", 0, 0, 0, 0});
     ASSERT_TRUE(t().sprites[1].Shows());
     Run(cmd::ch, {1, 4, 3});
@@ -65,7 +65,7 @@ TEST_F(SceneTest, ChonOnAFixedSpriteHidesIt) {
 
 TEST_F(SceneTest, ChoffAllHidesOnlyNormalSprites) {
     Run(cmd::spr, {4});
-    pictures["a"] = Solid(kKindAlpha, 4, 4, 0xFF000000);
+    pictures["a"] = Solid(kKindRunLength, 4, 4, 0xFF000000);
     for (int i = 0; i < 4; ++i) Run(cmd::chon, {i, "a", 0, 0, 0, 0});
     Run(cmd::ch, {3, 4, 1});
     Run(cmd::choff, {-1});
@@ -150,7 +150,7 @@ TEST_F(SceneTest, GaugeBarPainting) {
 
 TEST_F(SceneTest, ButtonResetAndSet) {
     Run(cmd::btn, {3});
-    pictures["b"] = Solid(kKindAlpha, 10, 30, 0xFF000000);
+    pictures["b"] = Solid(kKindRunLength, 10, 30, 0xFF000000);
     Run(cmd::btnset, {1, "b", 5, 6, "OK", 1, 2});
     Button& b = t().buttons[1];
     EXPECT_EQ(b.frame, kButtonNormal);
@@ -198,8 +198,8 @@ TEST_F(SceneTest, WindowTableAndDecorations) {
     Run(cmd::wnd, {2, 3});  // 3 is no sub-command: a new table
     ASSERT_EQ(t().windows.size(), 2u);
 
-    pictures["frame"] = Solid(kKindAlpha, 300, 80, 0xFF000000);
-    pictures["icon"] = Solid(kKindAlpha, 16, 64, 0xFF000000);
+    pictures["frame"] = Solid(kKindRunLength, 300, 80, 0xFF000000);
+    pictures["icon"] = Solid(kKindRunLength, 16, 64, 0xFF000000);
     Run(cmd::wnd, {1, 1, 200, 100});
     Run(cmd::wnd, {1, 6, "frame", 4, 5});
     MessageWindow& w = t().windows[1];
@@ -239,11 +239,11 @@ TEST_F(SceneTest, BacklogLinesGuardTheirDivisor) {
 
 TEST_F(SceneTest, TooLongPictureNamesAreRefused) {
     Run(cmd::spr, {2});
-    pictures["short"] = Solid(kKindAlpha, 4, 4, 0xFF000000);
-    pictures["abcdefghijklmnop"] = Solid(kKindAlpha, 8, 8, 0xFF000000);
+    pictures["short"] = Solid(kKindRunLength, 4, 4, 0xFF000000);
+    pictures["abcdefghijklmnop"] = Solid(kKindRunLength, 8, 8, 0xFF000000);
     Run(cmd::chon, {1, "short", 0, 0, 0, 0});
     Run(cmd::chon, {1, "abcdefghijklmnop", 0, 0, 0, 0});
-    EXPECT_EQ(t().sprites[1].Name(), "short");
+    EXPECT_EQ(t().sprites[1].name, "short");
     EXPECT_EQ(t().sprites[1].width, 4);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "デバッグ|画像名が長すぎます：abcdefghijklmnop");
@@ -259,9 +259,9 @@ TEST_F(SceneTest, FillColourIsBlueGreenRed) {
 
 TEST_F(SceneTest, SnapshotOnlyForAnimatedSprites) {
     Run(cmd::spr, {2});
-    pictures["still"] = Solid(kKindAlpha, 4, 4, 0xFF000000);
-    pictures["anim"] = Animation(4, 4, {0xFF0000FF, 0xFF00FF00}, {0, 1});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF0000FF);
+    pictures["still"] = Solid(kKindRunLength, 4, 4, 0xFF000000);
+    pictures["anim"] = Animation(4, 4, {0xFF0000FF, 0xFF00FF00}, {{0, {0, 1}}});
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF0000FF);
     Fill(screens.scene, 0, 0, 800, 600, 0x0000FF);
     Run(cmd::chon, {1, "still", 0, 0, 0, 0});
     Run(cmd::choff, {1});
@@ -278,7 +278,7 @@ TEST_F(SceneTest, SnapshotOnlyForAnimatedSprites) {
 
 TEST_F(SceneTest, CgonRecordsTheSeenPicture) {
     Run(cmd::spr, {1});
-    pictures["ev01"] = Solid(kKindRgb, 800, 600, 0xFF000000);
+    pictures["ev01"] = Solid(kKindColour, 800, 600, 0xFF000000);
     std::vector<std::string> seen;
     scene->Host().markCgSeen = [&](std::string_view n) { seen.emplace_back(n); };
     Run(cmd::fill, {1, 2, 3});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,30 +35,57 @@ inline ArgumentSlots Args(std::initializer_list<Arg> list) {
     return a;
 }
 
-// A picture of one kind, w x h, every pixel from f(x, y) (B, G, R, A as 0xAARRGGBB).
+// Pixels given as 0xAARRGGBB, stored as the picture's B, G, R, A bytes.
+inline std::vector<uint8_t> Bytes(const std::vector<uint32_t>& pixels) {
+    std::vector<uint8_t> out(pixels.size() * 4);
+    std::memcpy(out.data(), pixels.data(), out.size());
+    return out;
+}
+
+// A picture of one kind, w x h, every pixel from f(x, y).
 inline Picture MakePicture(int kind, int w, int h, std::function<uint32_t(int, int)> f) {
     Picture p;
     p.kind = static_cast<int8_t>(kind);
     p.width = static_cast<int16_t>(w);
     p.height = static_cast<int16_t>(h);
-    p.pixels.resize(static_cast<size_t>(w) * h);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.pixels[y * w + x] = f(x, y);
+        for (int x = 0; x < w; ++x) px[y * w + x] = f(x, y);
+    p.pixels = Bytes(px);
     return p;
 }
 inline Picture Solid(int kind, int w, int h, uint32_t c) {
     return MakePicture(kind, w, h, [c](int, int) { return c; });
 }
-// A stacked animation: frame k is filled with colours[k]; one sequence of `steps`.
-inline Picture Animation(int w, int h, std::vector<uint32_t> colours, std::vector<uint16_t> steps) {
+
+struct Sequence {
+    int repeatType = 0;
+    std::vector<uint16_t> steps;
+};
+// Writes the sequence block (and a cell animation's per-sequence state) as the decoder leaves it.
+inline void SetSequences(Picture& p, const std::vector<Sequence>& sequences) {
+    p.sequenceBlock.clear();
+    p.sequences.clear();
+    for (const Sequence& s : sequences) {
+        const size_t n = s.steps.size();
+        p.sequenceBlock.insert(p.sequenceBlock.end(),
+                               {0, uint8_t(s.repeatType), uint8_t(n), uint8_t(n >> 8)});
+        for (uint16_t f : s.steps) p.sequenceBlock.insert(p.sequenceBlock.end(), {uint8_t(f), uint8_t(f >> 8)});
+        if (p.kind == kKindAnimCells)
+            p.sequences.push_back({static_cast<int>(n), 0, s.repeatType == 2 ? 0 : 1});
+    }
+    p.sequenceCount = static_cast<int>(sequences.size());
+}
+
+// A stacked animation: frame k is filled with colours[k].
+inline Picture Animation(int w, int h, std::vector<uint32_t> colours,
+                         const std::vector<Sequence>& sequences) {
     const int frames = static_cast<int>(colours.size());
-    Picture p = MakePicture(kKindAnimation, w, h * frames,
+    Picture p = MakePicture(kKindAnimStacked, w, h * frames,
                             [&](int, int y) { return colours[y / h]; });
     p.height = static_cast<int16_t>(h);
     p.frameCount = frames;
-    AnimSequence s;
-    s.steps = std::move(steps);
-    p.sequences.push_back(s);
+    SetSequences(p, sequences);
     return p;
 }
 

@@ -42,9 +42,9 @@ TEST_F(RenderTest, BackgroundClearsOnlyWhatItDoesNotCover) {
         int kind, w, h, blend;
         uint32_t outside;  // overlay pixel (700, 500) after composing over grey
     } cases[] = {
-        {kKindRgb, 640, 480, 0, 0},         // smaller: cleared to black first
-        {kKindRgb, 800, 600, 0, 0x0000FF},  // covers: drawn with Copy
-        {kKindAlpha, 640, 480, 0, 0x808080},  // alpha pictures never clear
+        {kKindColour, 640, 480, 0, 0},         // smaller: cleared to black first
+        {kKindColour, 800, 600, 0, 0x0000FF},  // covers: drawn with Copy
+        {kKindRunLength, 640, 480, 0, 0x808080},  // alpha pictures never clear
     };
     for (const Case& c : cases) {
         pictures["bg"] = Solid(c.kind, c.w, c.h, 0xFF0000FF);
@@ -55,7 +55,7 @@ TEST_F(RenderTest, BackgroundClearsOnlyWhatItDoesNotCover) {
         EXPECT_EQ(At(screens.scene, 700, 500), c.outside);
     }
     // Additive drawing of a covering picture clears first, so it shows the picture alone.
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000010);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000010);
     Run(cmd::bgon, {"bg", 0, 0});
     t().sprites[0].blendMode = kBlendAdd;
     Fill(screens.overlay, 0, 0, 800, 600, 0x808080);
@@ -75,8 +75,8 @@ TEST_F(RenderTest, SpriteBlendModes) {
         {kBlendColour, 0x684C30},  // towards the sprite's colour (R 0x90, G 0x58, B 0x20)
     };
     Run(cmd::spr, {2});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF404040);
-    pictures["s"] = Solid(kKindAlpha, 2, 2, 0x80FF2080);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF404040);
+    pictures["s"] = Solid(kKindRunLength, 2, 2, 0x80FF2080);
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::chon, {1, "s", 10, 10, 0, 0});
     t().sprites[1].red = 0x90;
@@ -93,9 +93,9 @@ TEST_F(RenderTest, SpriteBlendModes) {
 TEST_F(RenderTest, SystemSpritesDrawOverButtonsAndAtWindowOpacity) {
     Run(cmd::spr, {3});
     Run(cmd::btn, {1});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000000);
-    pictures["b"] = Solid(kKindRgb, 4, 12, 0xFF0000FF);
-    pictures["sys"] = Solid(kKindAlpha, 2, 2, 0xFFFFFFFF);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
+    pictures["b"] = Solid(kKindColour, 4, 12, 0xFF0000FF);
+    pictures["sys"] = Solid(kKindRunLength, 2, 2, 0xFFFFFFFF);
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::btnset, {0, "b", 0, 0, "Go", 3, 4});
     Run(cmd::chon, {2, "sys", 0, 0, 0, 0});
@@ -129,8 +129,8 @@ TEST_F(RenderTest, SystemSpriteBeforeANormalOneIsReportedAtEveryCompose) {
 
 TEST_F(RenderTest, AnimationStepsOnEveryDraw) {
     Run(cmd::spr, {2});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000000);
-    pictures["a"] = Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {0, 1, 2});
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
+    pictures["a"] = Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {{0, {0, 1, 2}}});
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::chon, {1, "a", 0, 0, 0, 0});
     Run(cmd::ch, {1, 5, kBlendAdd});  // over black: the frame's own colour
@@ -145,8 +145,8 @@ TEST_F(RenderTest, AnimationStepsOnEveryDraw) {
 TEST_F(RenderTest, IdleRedrawWaitsForTheTransitionAndForAnimation) {
     Run(cmd::spr, {2});
     Run(cmd::wnd, {1});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000000);
-    pictures["a"] = Animation(4, 4, {0xFFFFFFFF, 0xFF808080}, {0, 1});
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
+    pictures["a"] = Animation(4, 4, {0xFFFFFFFF, 0xFF808080}, {{0, {0, 1}}});
     Run(cmd::bgon, {"bg", 0, 0});
     EXPECT_FALSE(scene->IdleRedraw());  // nothing moves
     effects.particles = true;
@@ -179,10 +179,10 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
     w.x = 100;
     w.y = 200;
     // Four square frames; frame k has red 16 (k + 1), drawn opaque as 16 (k + 1) - 1.
-    pictures["click"] = MakePicture(kKindAlpha, 8, 32,
+    pictures["click"] = MakePicture(kKindRunLength, 8, 32,
                                     [](int, int y) { return 0xFF000000u | (y / 8 + 1) << 20; });
     // Transparent on its left half.
-    pictures["page"] = MakePicture(kKindAlpha, 8, 8,
+    pictures["page"] = MakePicture(kKindRunLength, 8, 8,
                                    [](int x, int) { return x < 4 ? 0x80u : 0xFF000080u; });
     Run(cmd::wnd, {0, 7, "click", 10, 20});
     Run(cmd::wnd, {0, 8, "page"});
@@ -207,8 +207,8 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
 TEST_F(RenderTest, WindowFadeTakesItsTimeUnlessSkipped) {
     Run(cmd::spr, {1});
     Run(cmd::wnd, {1});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF00FF00);
-    pictures["frame"] = Solid(kKindRgb, 200, 50, 0xFF0000FF);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF00FF00);
+    pictures["frame"] = Solid(kKindColour, 200, 50, 0xFF0000FF);
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::wnd, {0, 2, 100, 500});
     Run(cmd::wnd, {0, 6, "frame", 0, 0});
@@ -265,28 +265,25 @@ TEST_F(RenderTest, CellGroupsWaitAtRandomOrFollowTheVoice) {
     } voice;
     scene->SetLipSync(&voice);
     scene->Host().random = [] { return 2; };  // waits of 3 draws
+    // A 4x4 base frame of black, and two 1x1 cells at (2, 0) for the group.
     Picture p;
-    p.kind = kKindCells;
+    p.kind = kKindAnimCells;
     p.width = 4;
     p.height = 4;
     for (uint32_t c : {0xFF000000u, 0xFF000002u, 0xFF000003u}) {
-        CellFrame f;
+        CellPicture f;
         f.width = f.height = 1;
-        f.pixels = {c};
+        f.x = 2;
+        f.pixels = Bytes({c});
         p.cells.push_back(f);
     }
+    p.cells[0].x = 0;
     p.cells[0].width = p.cells[0].height = 4;
-    p.cells[0].pixels.assign(16, 0xFF000000u);
-    p.cells[1].x = p.cells[2].x = 2;
-    AnimSequence base, blink, mouth;
-    base.steps = {0};
-    blink.steps = {1, 2};
-    mouth.steps = {1, 2};
-    mouth.repeatType = 2;
-    p.sequences = {base, blink};
+    p.cells[0].pixels = Bytes(std::vector<uint32_t>(16, 0xFF000000u));
+    SetSequences(p, {{0, {0}}, {0, {1, 2}}});
     pictures["cells"] = p;
     Run(cmd::spr, {2});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000000);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::chon, {1, "cells", 0, 0, 0, 0});
     Run(cmd::ch, {1, 5, kBlendAdd});
@@ -298,8 +295,8 @@ TEST_F(RenderTest, CellGroupsWaitAtRandomOrFollowTheVoice) {
     // Three draws waiting on step 0, one run through both steps, then a new wait.
     EXPECT_EQ(shown, (std::vector<uint32_t>{2, 2, 2, 3, 2, 2, 2}));
 
-    p.sequences = {base, mouth};
-    p.sequences[1].running = 1;
+    SetSequences(p, {{0, {0}}, {2, {1, 2}}});
+    p.sequences[1].repeat = 1;  // the sound layer marks the talking group as running
     pictures["cells"] = p;
     Run(cmd::chon, {1, "cells", 0, 0, 0, 0});
     voice.on = true;
@@ -318,11 +315,8 @@ TEST_F(RenderTest, CellGroupsWaitAtRandomOrFollowTheVoice) {
 
 TEST_F(RenderTest, AnmnumWaitsForTheFirstFrameOfTheNewSequence) {
     Run(cmd::spr, {2});
-    pictures["bg"] = Solid(kKindRgb, 800, 600, 0xFF000000);
-    Picture a = Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {0, 1, 2});
-    AnimSequence second;
-    second.steps = {2, 0};
-    a.sequences.push_back(second);
+    pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
+    Picture a = Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {{0, {0, 1, 2}}, {0, {2, 0}}});
     pictures["a"] = a;
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::chon, {1, "a", 0, 0, 0, 0});
@@ -342,7 +336,7 @@ TEST_F(RenderTest, AnmnumWaitsForTheFirstFrameOfTheNewSequence) {
 
 TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
     Run(cmd::wnd, {1});
-    pictures["b"] = MakePicture(kKindRgb, 10, 30, [](int, int y) { return 0xFF000000u | (y / 10 + 1); });
+    pictures["b"] = MakePicture(kKindColour, 10, 30, [](int, int y) { return 0xFF000000u | (y / 10 + 1); });
     Run(cmd::wnd, {0, 2, 100, 100});
     Run(cmd::wnd, {0, 9, "b", "backlog", 5, 5, "", 0, 0});
     Run(cmd::wnd, {0, 9, "b", "save", 20, 5, "", 0, 0});
@@ -366,7 +360,7 @@ TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
 TEST_F(RenderTest, BmpWritesAStandardBitmapIntoTheSaveFolder) {
     qortest::TempDir dir;
     scene->Host().saveFolder = [&] { return dir.str(); };
-    Picture p = MakePicture(kKindAlpha, 3, 2, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 7; });
+    Picture p = MakePicture(kKindRunLength, 3, 2, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 7; });
     scene->Host().loadPlainPicture = [&](Picture& out, std::string_view) {
         out = p;
         return true;
