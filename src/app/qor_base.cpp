@@ -2,6 +2,7 @@
 #include "app/qor_base.h"
 
 #include "platform/error_box.h"
+#include "platform/files.h"
 #include "app/save_folder.h"
 #include "input/logical_keys.h"
 #include "platform/text_codec.h"
@@ -74,12 +75,55 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
 
     m_resources.buffers.Allocate();
     m_pictures = std::make_unique<PictureLoader>(m_platform, m_resources, m_gameDir);
+    CreateScene();
 
     m_keys->Mouse().SetEnabled(false);
     m_modeValue = 1;
     m_quit = false;
     m_initialised = true;
     return true;
+}
+
+void CQorBase::CreateScene() {
+    SceneLinks links;
+    links.platform = &m_platform;
+    links.screens = m_screens.get();
+    links.frame = &m_frame;
+    links.division = m_tables.division.data();
+    m_scene = std::make_unique<Scene>(links);
+    SceneHost& h = m_scene->Host();
+    h.loadPicture = [this](Picture& pic, std::string_view name, int mode, bool mono, bool expand8) {
+        return m_pictures->LoadPicture(pic, name, m_resources.pictures, mode, mono, expand8) == 1;
+    };
+    h.loadPlainPicture = [this](Picture& pic, std::string_view name) {
+        // The bitmap export reads ".abm", then ".bmp", never the packed form.
+        const bool hasExtension = name.find('.') != std::string_view::npos;
+        for (const char* ext : {".abm", ".bmp"}) {
+            const std::string file = std::string(name) + (hasExtension ? "" : ext);
+            if (auto data = m_pictures->LoadWholeFile(file)) {
+                if (DecodePicture(*data, pic) == DecodeStatus::Ok) return true;
+                ShowMessage(m_platform, Sjis("ファイルリードエラー"),
+                            Sjis("不正なグラフィック指定：") + file);
+                return false;
+            }
+            if (hasExtension) break;
+        }
+        ShowMessage(m_platform, Sjis("ファイルオープンエラー"),
+                    Sjis("不正なグラフィック指定：") + std::string(name));
+        return false;
+    };
+    h.saveFolder = [this] {
+        return MakeSaveFolder(m_platform, m_gameDir, "bmp") ? SaveFolderPath(m_gameDir, "bmp")
+                                                            : std::string();
+    };
+    h.pump = [this] { return FrameLoopPass() != 0 && !m_parts.closing(); };
+    h.advanceInput = [this] { return m_keys->IsPressed(key::kDecide) != 0; };
+    h.mousePosition = [this] {
+        const Point p = m_keys->CursorPoint();
+        return Point2{p.x, p.y};
+    };
+    h.mouseHeld = [this] { return m_keys->DecideHeld(); };
+    m_parts.renderScene = [this] { m_scene->Update(); };
 }
 
 int CQorBase::RunModalStep(const std::function<int()>& mode) {

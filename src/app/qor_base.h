@@ -14,6 +14,7 @@
 #include "app/window.h"
 #include "graphics/blend_tables.h"
 #include "graphics/picture_loader.h"
+#include "graphics/scene.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
 #include "input/player_actions.h"
@@ -60,6 +61,7 @@ public:
     PictureLoader& Pictures() { return *m_pictures; }
     // Null before engine initialisation and after core shutdown.
     SoundSystem* Sound() { return m_sound.get(); }
+    Scene& SceneState() { return *m_scene; }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
@@ -78,6 +80,7 @@ public:
 private:
     intptr_t QuitConfirmation();
     void ProcessPendingPlatformWork();
+    void CreateScene();
 
     platform::Platform& m_platform;
     std::function<AppState()> m_appState;
@@ -97,6 +100,7 @@ private:
     PlayerActionState m_actionState;
     std::unique_ptr<CoreActionHost> m_actionHost;
     std::unique_ptr<CPlayerActions> m_actions;
+    std::unique_ptr<Scene> m_scene;
 
     bool m_quit = false;
     bool m_confirming = false;
