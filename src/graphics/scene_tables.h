@@ -59,11 +59,21 @@ struct WindowButton {
     std::unique_ptr<PictureObject> label;  // drawn as a system picture
 };
 
-struct MessageWindow : PictureObject {
-    int state = kWindowOff;
+// The fields of a message window that the text display reads and writes. Coordinates of the
+// text are relative to the window position.
+struct TextWindow {
+    int state = kWindowOff;  // 0 hidden (by the player, or waiting for the next text), 1 shown
+    int16_t x = 0, y = 0;
     int16_t originX = 0, originY = 0, penX = 0, penY = 0;
-    int8_t lineGap = 0, charGap = 0, lines = 0, charsPerLine = 0;
+    int8_t lineGap = 0, charGap = 0, lines = 1, charsPerLine = 1;
     int8_t column = 0, row = 0;
+};
+
+struct MessageWindow : TextWindow {
+    int16_t width = 0, height = 0;
+    // The window's own picture core: colour bytes, background flag and mix (kept for saves).
+    uint8_t red = 0, green = 0, blue = 0, background = 0;
+    int8_t mix = 0;
     int16_t boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
     uint8_t boxRed = 0, boxGreen = 0, boxBlue = 0, boxOpacity = 0;
     PictureObject frameObj;

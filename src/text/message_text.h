@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/draw_rect.h"
+#include "graphics/scene_tables.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "script/choices.h"
@@ -17,16 +18,6 @@
 #include "text/anti_font.h"
 
 namespace qor {
-
-// The fields of a message window that the text display reads and writes; the scene's window
-// record carries them. Coordinates of the text are relative to the window position.
-struct TextWindow {
-    int state = 2;  // 0 hidden (by the player, or waiting for the next text), 1 shown, 2 off
-    int16_t x = 0, y = 0;
-    int16_t originX = 0, originY = 0, penX = 0, penY = 0;
-    int8_t lineGap = 0, charGap = 0, lines = 1, charsPerLine = 1;
-    int8_t column = 0, row = 0;
-};
 
 // What the text display needs from the script, the scene and the sound layer; the engine wiring
 // implements it over the real subsystems, tests over fakes.
