@@ -101,44 +101,25 @@ void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t col
     ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { k.colourMask(d, s, n, bgr); });
 }
 
-void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r) {
+void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r,
+                const RowKernels& k) {
     if (!Usable(dst) || !src.index || !palette ||
         !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
         return;
-    for (int j = 0; j < r.h; ++j) {
-        uint8_t* d = dst.Row(r.y + j) + r.x * 4;
-        const uint8_t* s = src.index + static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx;
-        for (int i = 0; i < r.w; ++i, d += 4) {
-            if (!s[i]) continue;
-            const uint8_t* p = palette + s[i] * 4;
-            d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = 0;
-        }
-    }
+    for (int j = 0; j < r.h; ++j)
+        k.paletteKey(dst.Row(r.y + j) + r.x * 4,
+                     src.index + static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx, palette, r.w);
 }
 
 void PaletteAlpha(const CBuffer& dst, const IndexImage& src, const uint8_t* palette,
-                  const uint8_t* division, BlitRect r) {
+                  const uint8_t* division, BlitRect r, const RowKernels& k) {
     if (!Usable(dst) || !src.index || !src.alpha || !palette || !division ||
         !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
         return;
     for (int j = 0; j < r.h; ++j) {
-        uint8_t* d = dst.Row(r.y + j) + r.x * 4;
         const ptrdiff_t off = static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx;
-        const uint8_t* s = src.index + off;
-        const uint8_t* al = src.alpha + off;
-        for (int i = 0; i < r.w; ++i, d += 4) {
-            const int a = al[i];
-            if (a == 0) continue;
-            const uint8_t* p = palette + s[i] * 4;
-            if (a == 255) {
-                d[0] = p[0], d[1] = p[1], d[2] = p[2];
-            } else {
-                const uint8_t* keep = division + ((255 - a) << 8);
-                const uint8_t* take = division + (a << 8);
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(keep[d[c]] + take[p[c]]);
-            }
-            d[3] = 0;
-        }
+        k.paletteAlpha(dst.Row(r.y + j) + r.x * 4, src.index + off, src.alpha + off, palette,
+                       division, r.w);
     }
 }
 
@@ -176,25 +157,17 @@ Visible VisiblePart(const CBuffer& dst, int x, int y, int w, int h) {
 }  // namespace
 
 void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
-                int sw, int sh, bool blend) {
+                int sw, int sh, bool blend, const RowKernels& k) {
     if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || !ClipSource(src, sx, sy, sw, sh))
         return;
     const Visible v = VisiblePart(dst, x, y, w, h);
     if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
-    const std::vector<int> cols = ScaleTable(w, sw), rows = ScaleTable(h, sh);
-    for (int j = v.j0; j < v.j1; ++j) {
-        uint8_t* d = dst.Row(y + j) + (x + v.i0) * 4;
-        const uint8_t* srow = src.Row(sy + rows[j]) + sx * 4;
-        for (int i = v.i0; i < v.i1; ++i, d += 4) {
-            const uint8_t* s = srow + cols[i] * 4;
-            if (!blend) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
-            } else {
-                const int a = s[3];
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(d[c] + (((s[c] - d[c]) * a) >> 8));
-            }
-        }
-    }
+    std::vector<int> cols = ScaleTable(w, sw);
+    const std::vector<int> rows = ScaleTable(h, sh);
+    for (int& c : cols) c = (c + sx) * 4;  // byte offsets into a source row
+    const auto row = blend ? k.scaledBlend : k.scaledCopy;
+    for (int j = v.j0; j < v.j1; ++j)
+        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + rows[j]), cols.data() + v.i0, v.i1 - v.i0);
 }
 
 namespace {

@@ -47,17 +47,18 @@ void AddBlend(const CBuffer& dst, const CBuffer& src, BlitRect r,
 void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t colorref,
                 const RowKernels& k = blit::Kernels());
 // Index 0 is transparent; other indices write their palette entry (4 bytes: B, G, R, unused).
-void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r);
+void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r,
+                const RowKernels& k = blit::Kernels());
 // Alpha-weighted palette colours through the division table (256 x 256: [a][v] = v x a / 255).
 void PaletteAlpha(const CBuffer& dst, const IndexImage& src, const uint8_t* palette,
-                  const uint8_t* division, BlitRect r);
+                  const uint8_t* division, BlitRect r, const RowKernels& k = blit::Kernels());
 
 // Source index of destination position i, 0 <= i < n, when n positions show m source ones.
 std::vector<int> ScaleTable(int n, int m);
 // Nearest-pixel scaling of the source rectangle (sx, sy, sw, sh) onto (x, y, w, h); the blend
 // form applies AlphaBlend's plain arithmetic with the source pixel's alpha. The fourth byte stays.
 void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
-                int sw, int sh, bool blend);
+                int sw, int sh, bool blend, const RowKernels& k = blit::Kernels());
 // 2x2 and 4x4 averages of the source rectangle at (sx, sy) into dst at (x, y); (w, h) is the
 // destination size. The fourth byte stays.
 void HalfDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,

@@ -93,11 +93,51 @@ void QuarterDown(uint8_t* d, const uint8_t* s, int sp, int n) {
         }
 }
 
+void PaletteKey(uint8_t* d, const uint8_t* index, const uint8_t* palette, int n) {
+    for (int i = 0; i < n; ++i, d += 4) {
+        if (!index[i]) continue;
+        const uint8_t* p = palette + index[i] * 4;
+        d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = 0;
+    }
+}
+
+void PaletteAlpha(uint8_t* d, const uint8_t* index, const uint8_t* alpha, const uint8_t* palette,
+                  const uint8_t* division, int n) {
+    for (int i = 0; i < n; ++i, d += 4) {
+        const int a = alpha[i];
+        if (a == 0) continue;
+        const uint8_t* p = palette + index[i] * 4;
+        if (a == 255) {
+            d[0] = p[0], d[1] = p[1], d[2] = p[2];
+        } else {
+            const uint8_t* keep = division + ((255 - a) << 8);
+            const uint8_t* take = division + (a << 8);
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(keep[d[c]] + take[p[c]]);
+        }
+        d[3] = 0;
+    }
+}
+
+void ScaledCopy(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    for (int i = 0; i < n; ++i, d += 4) {
+        const uint8_t* s = srow + offsets[i];
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    }
+}
+
+void ScaledBlend(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    for (int i = 0; i < n; ++i, d += 4) {
+        const uint8_t* s = srow + offsets[i];
+        for (int c = 0; c < 3; ++c) d[c] = Mix8(d[c], s[c], s[3]);
+    }
+}
+
 }  // namespace
 
-const RowKernels kScalar = {AlphaPlain,        AlphaVector,        OpacityPlain, OpacityVector,
-                            AlphaOpacityPlain, AlphaOpacityVector, AddPlain,     AddVector,
-                            ColourMask,        Fill,               HalfDown,     QuarterDown};
+const RowKernels kScalar = {AlphaPlain,   AlphaVector,       OpacityPlain, OpacityVector,
+                            AlphaOpacityPlain, AlphaOpacityVector, AddPlain, AddVector,
+                            ColourMask,   Fill,              HalfDown,     QuarterDown,
+                            PaletteKey,   PaletteAlpha,      ScaledCopy,   ScaledBlend};
 
 const RowKernels& Kernels() {
     static const RowKernels& chosen = [&]() -> const RowKernels& {

@@ -304,17 +304,105 @@ QOR_AVX2 void HalfDownAvx2(uint8_t* d, const uint8_t* s, int sp, int n) {
     if (i < n) HalfDownSse2(d + i * 4, s + i * 8, sp, n - i);
 }
 
+QOR_INLINE_AVX2 __m256i Low3Bytes() { return _mm256_set1_epi32(0x00FFFFFF); }
+
+QOR_AVX2 void PaletteKeyAvx2(uint8_t* d, const uint8_t* index, const uint8_t* palette, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index + i)));
+        const __m256i pal = _mm256_and_si256(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), idx, 4), Low3Bytes());
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        const __m256i keep = _mm256_cmpeq_epi32(idx, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(pal, dv, keep));
+    }
+    if (i < n) kScalar.paletteKey(d + i * 4, index + i, palette, n - i);
+}
+
+// v x a / 255 for v x a in 0..65025, exactly as the division table holds it.
+QOR_INLINE_AVX2 __m256i Div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+QOR_INLINE_AVX2 __m256i KeepTake(__m256i d, __m256i p, __m256i keep, __m256i take) {
+    return _mm256_add_epi16(Div255(_mm256_mullo_epi16(d, keep)), Div255(_mm256_mullo_epi16(p, take)));
+}
+
+QOR_AVX2 void PaletteAlphaAvx2(uint8_t* d, const uint8_t* index, const uint8_t* alpha,
+                               const uint8_t* palette, const uint8_t* division, int n) {
+    const __m256i m = _mm256_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index + i)));
+        const __m256i a32 =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
+        const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), idx, 4);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        const __m256i a = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
+        const __m256i na = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        const __m256i re = KeepTake(_mm256_and_si256(dv, m), _mm256_and_si256(p, m), na, a);
+        const __m256i ro = KeepTake(_mm256_srli_epi16(dv, 8), _mm256_srli_epi16(p, 8), na, a);
+        const __m256i mixed =
+            _mm256_and_si256(_mm256_or_si256(re, _mm256_slli_epi16(ro, 8)), Low3Bytes());
+        const __m256i keep = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(mixed, dv, keep));
+    }
+    if (i < n) kScalar.paletteAlpha(d + i * 4, index + i, alpha + i, palette, division, n - i);
+}
+
+template <bool Blend>
+QOR_INLINE_AVX2 void ScaledRowAvx2(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i off = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
+        const __m256i s = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), off, 1);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        const __m256i colour = Blend ? BlendAvx2<Weight::Alpha, false>(dv, s, 0) : s;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            _mm256_blendv_epi8(colour, dv, fourth));
+    }
+    if (i < n) (Blend ? kScalar.scaledBlend : kScalar.scaledCopy)(d + i * 4, srow, offsets + i, n - i);
+}
+QOR_AVX2 void ScaledCopyAvx2(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    ScaledRowAvx2<false>(d, srow, offsets, n);
+}
+QOR_AVX2 void ScaledBlendAvx2(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    ScaledRowAvx2<true>(d, srow, offsets, n);
+}
+
+void PaletteKeyScalar(uint8_t* d, const uint8_t* index, const uint8_t* palette, int n) {
+    kScalar.paletteKey(d, index, palette, n);
+}
+void PaletteAlphaScalar(uint8_t* d, const uint8_t* index, const uint8_t* alpha,
+                        const uint8_t* palette, const uint8_t* division, int n) {
+    kScalar.paletteAlpha(d, index, alpha, palette, division, n);
+}
+void ScaledCopyScalar(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    kScalar.scaledCopy(d, srow, offsets, n);
+}
+void ScaledBlendScalar(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
+    kScalar.scaledBlend(d, srow, offsets, n);
+}
+
 }  // namespace
 
 const RowKernels kSse2 = {AlphaPlainSse2,        AlphaVectorSse2,        OpacityPlainSse2,
                           OpacityVectorSse2,     AlphaOpacityPlainSse2,  AlphaOpacityVectorSse2,
                           AddPlainSse2,          AddVectorSse2,          ColourMaskSse2,
-                          FillSse2,              HalfDownSse2,           QuarterDownSse2};
+                          FillSse2,              HalfDownSse2,           QuarterDownSse2,
+                          PaletteKeyScalar,      PaletteAlphaScalar,     ScaledCopyScalar,
+                          ScaledBlendScalar};
 
 const RowKernels kAvx2 = {AlphaPlainAvx2,        AlphaVectorAvx2,        OpacityPlainAvx2,
                           OpacityVectorAvx2,     AlphaOpacityPlainAvx2,  AlphaOpacityVectorAvx2,
                           AddPlainAvx2,          AddVectorAvx2,          ColourMaskAvx2,
-                          FillAvx2,              HalfDownAvx2,           QuarterDownSse2};
+                          FillAvx2,              HalfDownAvx2,           QuarterDownSse2,
+                          PaletteKeyAvx2,        PaletteAlphaAvx2,       ScaledCopyAvx2,
+                          ScaledBlendAvx2};
 
 }  // namespace qor::blit
 

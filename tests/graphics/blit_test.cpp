@@ -110,6 +110,49 @@ TEST(BlitKernels, AveragingKernelsMatchScalarReferences) {
     }
 }
 
+TEST(BlitKernels, GatheringKernelsMatchScalarReferences) {
+    std::mt19937 rng(5);
+    BlendTables tables;
+    std::vector<uint8_t> palette(1024), index(80), alpha(80), srow(90 * 4);
+    for (auto& b : palette) b = static_cast<uint8_t>(rng());
+    for (auto& b : srow) b = static_cast<uint8_t>(rng());
+    std::vector<int> offsets(80);
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < 80; ++i) {
+            index[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : rng());
+            alpha[i] = static_cast<uint8_t>(i + round * 80);  // every value over the rounds
+            offsets[i] = static_cast<int>(rng() % 90) * 4;
+        }
+        for (const KernelSet& set : VectorSets()) {
+            for (int offset : {0, 1, 3}) {
+                for (int n = 0; n <= 67; ++n) {
+                    std::vector<uint8_t> dst(80 * 4);
+                    for (auto& v : dst) v = static_cast<uint8_t>(rng());
+                    auto check = [&](const char* what, auto op) {
+                        std::vector<uint8_t> a = dst, b = dst;
+                        op(*set.k, a.data() + offset * 4);
+                        op(blit::kScalar, b.data() + offset * 4);
+                        ASSERT_EQ(a, b) << what << " " << set.name << " n=" << n;
+                    };
+                    check("paletteKey", [&](const blit::RowKernels& k, uint8_t* d) {
+                        k.paletteKey(d, index.data() + offset, palette.data(), n);
+                    });
+                    check("paletteAlpha", [&](const blit::RowKernels& k, uint8_t* d) {
+                        k.paletteAlpha(d, index.data() + offset, alpha.data() + offset, palette.data(),
+                                       tables.division.data(), n);
+                    });
+                    check("scaledCopy", [&](const blit::RowKernels& k, uint8_t* d) {
+                        k.scaledCopy(d, srow.data(), offsets.data() + offset, n);
+                    });
+                    check("scaledBlend", [&](const blit::RowKernels& k, uint8_t* d) {
+                        k.scaledBlend(d, srow.data(), offsets.data() + offset, n);
+                    });
+                }
+            }
+        }
+    }
+}
+
 // ---- arithmetic of both forms and the choice between them
 
 TEST(Blit, AlphaBlendFormFollowsFlagAndClippedWidth) {
