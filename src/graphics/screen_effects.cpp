@@ -20,46 +20,6 @@ namespace {
 constexpr int W = 800, H = 600;
 const BlitRect kWhole{0, 0, W, H, 0, 0};
 
-// Scales src about the screen centre by kx, ky (1 = unchanged): above 1 a centred part of src
-// fills dst, below 1 the whole of src lands in a centred rectangle of dst.
-void ZoomAbout(const CBuffer& dst, const CBuffer& src, double kx, double ky) {
-    int sx = 0, sy = 0, sw = W, sh = H, x = 0, y = 0, w = W, h = H;
-    if (kx >= 1) {
-        sw = std::max(1, static_cast<int>(W / kx + 0.5));
-        sx = (W - sw) / 2;
-    } else {
-        w = static_cast<int>(W * kx + 0.5);
-        x = (W - w) / 2;
-    }
-    if (ky >= 1) {
-        sh = std::max(1, static_cast<int>(H / ky + 0.5));
-        sy = (H - sh) / 2;
-    } else {
-        h = static_cast<int>(H * ky + 0.5);
-        y = (H - h) / 2;
-    }
-    if (w > 0 && h > 0) ScaledDraw(dst, x, y, w, h, src, sx, sy, sw, sh, false);
-}
-
-// src turned by `angle` (radians) and scaled by `scale` about the centre, drawn over dst where it
-// lands; the rest of dst stays.
-void Rotate(const CBuffer& dst, const CBuffer& src, double angle, double scale) {
-    if (scale <= 0.001) return;
-    // Inverse mapping in 16.16 fixed point: each destination pixel looks up its source pixel.
-    const double c = std::cos(angle) / scale, s = std::sin(angle) / scale;
-    const int64_t ic = std::llround(c * 65536), is = std::llround(s * 65536);
-    for (int y = 0; y < H; ++y) {
-        const int64_t dy = y - H / 2;
-        int64_t u = (-W / 2) * ic + dy * is + (W / 2) * 65536LL;
-        int64_t v = -(-W / 2) * is + dy * ic + (H / 2) * 65536LL;
-        uint32_t* out = dst.Pixel(0, y);
-        for (int x = 0; x < W; ++x, u += ic, v -= is) {
-            const int64_t sx = u >> 16, sy = v >> 16;
-            if (sx >= 0 && sx < W && sy >= 0 && sy < H) out[x] = *src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
-        }
-    }
-}
-
 // Blocks of the mosaic: each block shows its top-left source pixel.
 void Mosaic(const CBuffer& dst, const CBuffer& src, int block) {
     for (int y0 = 0; y0 < H; y0 += block)
@@ -92,6 +52,42 @@ const std::array<uint16_t, kBlockCount>& BlockOrder() {
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 }  // namespace
+
+void ZoomAbout(const CBuffer& dst, const CBuffer& src, double kx, double ky) {
+    int sx = 0, sy = 0, sw = W, sh = H, x = 0, y = 0, w = W, h = H;
+    if (kx >= 1) {
+        sw = std::max(1, static_cast<int>(W / kx + 0.5));
+        sx = (W - sw) / 2;
+    } else {
+        w = static_cast<int>(W * kx + 0.5);
+        x = (W - w) / 2;
+    }
+    if (ky >= 1) {
+        sh = std::max(1, static_cast<int>(H / ky + 0.5));
+        sy = (H - sh) / 2;
+    } else {
+        h = static_cast<int>(H * ky + 0.5);
+        y = (H - h) / 2;
+    }
+    if (w > 0 && h > 0) ScaledDraw(dst, x, y, w, h, src, sx, sy, sw, sh, false);
+}
+
+void Rotate(const CBuffer& dst, const CBuffer& src, double angle, double scale) {
+    if (scale <= 0.001) return;
+    // Inverse mapping in 16.16 fixed point: each destination pixel looks up its source pixel.
+    const double c = std::cos(angle) / scale, s = std::sin(angle) / scale;
+    const int64_t ic = std::llround(c * 65536), is = std::llround(s * 65536);
+    for (int y = 0; y < H; ++y) {
+        const int64_t dy = y - H / 2;
+        int64_t u = (-W / 2) * ic + dy * is + (W / 2) * 65536LL;
+        int64_t v = -(-W / 2) * is + dy * ic + (H / 2) * 65536LL;
+        uint32_t* out = dst.Pixel(0, y);
+        for (int x = 0; x < W; ++x, u += ic, v -= is) {
+            const int64_t sx = u >> 16, sy = v >> 16;
+            if (sx >= 0 && sx < W && sy >= 0 && sy < H) out[x] = *src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
+        }
+    }
+}
 
 void MaskBlend(const CBuffer& front, const CBuffer& oldPic, const CBuffer& newPic,
                const uint8_t* mask, int q) {

@@ -82,6 +82,12 @@ void MaskBlend(const CBuffer& front, const CBuffer& oldPic, const CBuffer& newPi
                const uint8_t* mask, int q);
 // dst = src with every channel lowered (amount > 0) or raised (amount < 0) by |amount|, clamped.
 void Tint(const CBuffer& dst, const CBuffer& src, int amount);
+// Scales src about the screen centre by kx, ky (1 = unchanged): above 1 a centred part of src
+// fills dst, below 1 the whole of src lands in a centred rectangle of dst.
+void ZoomAbout(const CBuffer& dst, const CBuffer& src, double kx, double ky);
+// src turned by `angle` (radians) and scaled by `scale` about the centre, drawn over dst where it
+// lands; the rest of dst stays.
+void Rotate(const CBuffer& dst, const CBuffer& src, double angle, double scale);
 // Copies the given columns (vertical = false) or rows of src to dst.
 void CopyLines(const CBuffer& dst, const CBuffer& src, const std::vector<int>& lines, bool rows);
 
