@@ -76,6 +76,7 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_resources.buffers.Allocate();
     m_pictures = std::make_unique<PictureLoader>(m_platform, m_resources, m_gameDir);
     CreateScene();
+    CreateEffects();
 
     m_keys->Mouse().SetEnabled(false);
     m_modeValue = 1;
@@ -124,6 +125,32 @@ void CQorBase::CreateScene() {
     };
     h.mouseHeld = [this] { return m_keys->DecideHeld(); };
     m_parts.renderScene = [this] { m_scene->Update(); };
+}
+
+void CQorBase::CreateEffects() {
+    EffectsLinks l;
+    l.scene = m_scene.get();
+    l.screens = m_screens.get();
+    l.platform = &m_platform;
+    l.frame = &m_frame;
+    l.vectorFlag = m_screens->VectorFlag();
+    l.monoMode = &m_pictures->monoMode;
+    l.loadMask = [this](std::string_view name, std::vector<uint8_t>& plane) {
+        Picture mask;
+        if (m_pictures->LoadPicture(mask, name, m_resources.pictures, kLoadModeMask, 0, 0) != 1)
+            return false;
+        const size_t n = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+        if (mask.kind != kKindIndexed || mask.pixels.size() < n) return false;
+        plane.assign(mask.pixels.begin(), mask.pixels.begin() + n);
+        return true;
+    };
+    l.loadFilter = [this](std::string_view name, CBuffer& out) {
+        const auto file = m_pictures->LoadWholeFile(std::string(name) + ".abm");
+        return file && !file->empty() && DecodeRunLengthPicture(*file, out, m_screens->VectorFlag());
+    };
+    l.errorBox = [this](std::string_view text) { ShowErrorBox(m_platform, text); };
+    m_effects = std::make_unique<EffectsLayer>(l);
+    m_effects->Attach();
 }
 
 int CQorBase::RunModalStep(const std::function<int()>& mode) {

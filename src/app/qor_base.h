@@ -14,6 +14,7 @@
 #include "app/window.h"
 #include "graphics/blend_tables.h"
 #include "graphics/picture_loader.h"
+#include "graphics/effects_layer.h"
 #include "graphics/scene.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
@@ -62,6 +63,7 @@ public:
     // Null before engine initialisation and after core shutdown.
     SoundSystem* Sound() { return m_sound.get(); }
     Scene& SceneState() { return *m_scene; }
+    EffectsLayer& Effects() { return *m_effects; }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
@@ -81,6 +83,7 @@ private:
     intptr_t QuitConfirmation();
     void ProcessPendingPlatformWork();
     void CreateScene();
+    void CreateEffects();
 
     platform::Platform& m_platform;
     std::function<AppState()> m_appState;
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<CoreActionHost> m_actionHost;
     std::unique_ptr<CPlayerActions> m_actions;
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<EffectsLayer> m_effects;
 
     bool m_quit = false;
     bool m_confirming = false;

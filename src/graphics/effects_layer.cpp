@@ -93,6 +93,7 @@ void EffectsLayer::DrawParticles(const CBuffer& target, bool advance) {
 
 void EffectsLayer::StartOperation(const Operation& op) {
     // The effect replaces whatever ran; the interpreter waits for it with saving and loading off.
+    if (!m_l.ops) return;
     m_l.ops->Entry(0) = op;
     m_l.frame->waitState = 1;
     if (m_l.scene->Host().enableSaveLoad) m_l.scene->Host().enableSaveLoad(false);
@@ -100,7 +101,7 @@ void EffectsLayer::StartOperation(const Operation& op) {
 
 void EffectsLayer::EndOperation() {
     if (m_l.frame->waitState == 1) m_l.frame->waitState = 0;
-    m_l.ops->Pop();
+    if (m_l.ops) m_l.ops->Pop();
     if (m_l.scene->Host().enableSaveLoad) m_l.scene->Host().enableSaveLoad(true);
 }
 

@@ -26,7 +26,7 @@ struct EffectsLinks {
     VirtualScreens* screens = nullptr;
     platform::Platform* platform = nullptr;
     FrameControl* frame = nullptr;
-    OperationQueue* ops = nullptr;
+    OperationQueue* ops = nullptr;  // without a queue no effect starts
     const int* effectsOff = nullptr;      // the player's setting, 1 = effects off
     const int* textAdvanceMode = nullptr;  // 4 and 8 skip
     const int* vectorFlag = nullptr;
