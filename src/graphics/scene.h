@@ -99,6 +99,15 @@ public:
     void Cls(const ArgumentSlots& a);
     void Bmp(const ArgumentSlots& a);
 
+    // ---- The talking sprites the sound layer moves ----
+    // A shown sprite is a cell animation.
+    bool AnyTalkingSprite() const;
+    // Sets the running flag of the talking sequences (repeat type 2) of every shown cell
+    // animation whose name begins with the prefix (ASCII case ignored) not followed by a digit.
+    void StartTalking(std::string_view spritePrefix);
+    // Clears them on every shown cell animation.
+    void StopTalking();
+
     // ---- Per-frame rendering ----
     void Update();
     void Compose(bool withSystemSprites);

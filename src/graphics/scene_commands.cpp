@@ -762,4 +762,41 @@ void Scene::Bmp(const ArgumentSlots& a) {
         ShowErrorBox(*m_l.platform, Sjis("ファイルの書き込みに失敗しました：") + base + ".bmp");
 }
 
+// ---- Talking sprites ----
+
+bool Scene::AnyTalkingSprite() const {
+    for (const PictureObject& s : m_t.sprites)
+        if (s.Shows() && s.kind == kKindAnimCells) return true;
+    return false;
+}
+
+void Scene::StartTalking(std::string_view prefix) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (PictureObject& s : m_t.sprites) {
+        if (!s.Shows() || s.kind != kKindAnimCells || s.name.size() < prefix.size()) continue;
+        bool match = true;
+        for (size_t i = 0; i < prefix.size() && match; ++i)
+            match = lower(s.name[i]) == lower(prefix[i]);
+        if (!match || (s.name.size() > prefix.size() && s.name[prefix.size()] >= '0' &&
+                       s.name[prefix.size()] <= '9'))
+            continue;
+        for (size_t g = 0; g < s.sequences.size(); ++g) {
+            int repeatType = 0, steps = 0;
+            if (SequenceRecord(s, static_cast<int>(g), repeatType, steps) && repeatType == 2)
+                s.sequences[g].repeat = 1;
+        }
+    }
+}
+
+void Scene::StopTalking() {
+    for (PictureObject& s : m_t.sprites) {
+        if (!s.Shows() || s.kind != kKindAnimCells) continue;
+        for (size_t g = 0; g < s.sequences.size(); ++g) {
+            int repeatType = 0, steps = 0;
+            if (SequenceRecord(s, static_cast<int>(g), repeatType, steps) && repeatType == 2)
+                s.sequences[g].repeat = 0;
+        }
+    }
+}
+
 }  // namespace qor

@@ -391,3 +391,39 @@ TEST_F(RenderTest, BmpWritesAStandardBitmapIntoTheSaveFolder) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(RenderTest, TalkingSpritesAreChosenByNamePrefix) {
+    Picture p;
+    p.kind = kKindAnimCells;
+    p.width = p.height = 1;
+    CellPicture f;
+    f.width = f.height = 1;
+    f.pixels = Bytes({0xFF000000u});
+    p.cells = {f};
+    SetSequences(p, {{0, {0}}, {2, {0}}, {0, {0}}});
+    for (const char* name : {"mia", "MIa2", "mi3", "ko"}) pictures[name] = p;
+    Run(cmd::spr, {5});
+    EXPECT_FALSE(scene->AnyTalkingSprite());
+    Run(cmd::chon, {1, "mia", 0, 0, 0, 0});
+    Run(cmd::chon, {2, "MIa2", 0, 0, 0, 0});
+    Run(cmd::chon, {3, "mi3", 0, 0, 0, 0});
+    Run(cmd::chon, {4, "ko", 0, 0, 0, 0});
+    EXPECT_TRUE(scene->AnyTalkingSprite());
+    scene->StartTalking("Mi");
+    auto running = [&](int i) { return t().sprites[i].sequences[1].repeat; };
+    EXPECT_EQ(running(1), 1);
+    EXPECT_EQ(running(2), 1);
+    EXPECT_EQ(running(3), 0);  // a digit follows the prefix
+    EXPECT_EQ(running(4), 0);
+    EXPECT_EQ(t().sprites[1].sequences[2].repeat, 1);  // a repeating group keeps its flag
+    scene->StopTalking();
+    EXPECT_EQ(running(1), 0);
+    EXPECT_EQ(running(2), 0);
+    EXPECT_EQ(t().sprites[1].sequences[2].repeat, 1);
+}
+
+}  // namespace
+}  // namespace qor::test
