@@ -85,6 +85,31 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     return true;
 }
 
+namespace {
+
+// The current voice's lip-sync record as the talking animations read it.
+class SoundLipSync final : public ILipSyncSource {
+public:
+    // The core's sound system, which shutdown releases before the scene.
+    explicit SoundLipSync(const std::unique_ptr<SoundSystem>& sound) : m_sound(sound) {}
+    const LipSyncTimeline* Current() override {
+        if (!m_sound) return nullptr;
+        const LipSync& r = m_sound->channels.LipSyncRecord();
+        if (!r.loaded) return nullptr;
+        m_timeline.voiceStartMs = r.voiceStartMs;
+        m_timeline.spans.clear();
+        for (const LipSyncSpan& s : r.spans)
+            m_timeline.spans.push_back({static_cast<int32_t>(s.start), static_cast<int32_t>(s.end)});
+        return &m_timeline;
+    }
+
+private:
+    const std::unique_ptr<SoundSystem>& m_sound;
+    LipSyncTimeline m_timeline;
+};
+
+}  // namespace
+
 void CQorBase::CreateScene() {
     SceneLinks links;
     links.platform = &m_platform;
@@ -92,6 +117,8 @@ void CQorBase::CreateScene() {
     links.frame = &m_frame;
     links.division = m_tables.division.data();
     m_scene = std::make_unique<Scene>(links);
+    m_lipSync = std::make_unique<SoundLipSync>(m_sound);
+    m_scene->SetLipSync(m_lipSync.get());
     SceneHost& h = m_scene->Host();
     h.loadPicture = [this](Picture& pic, std::string_view name, int mode, bool mono, bool expand8) {
         return m_pictures->LoadPicture(pic, name, m_resources.pictures, mode, mono, expand8) == 1;

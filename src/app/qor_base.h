@@ -105,6 +105,7 @@ private:
     std::unique_ptr<CPlayerActions> m_actions;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<EffectsLayer> m_effects;
+    std::unique_ptr<ILipSyncSource> m_lipSync;
 
     bool m_quit = false;
     bool m_confirming = false;
