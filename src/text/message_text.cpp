@@ -68,7 +68,8 @@ TextWindow* CMessageText::WindowAt(int index) {
 }
 
 TextWindow* CMessageText::Current() {
-    return m_state.currentWindow >= 0 ? m_host.Window(m_state.currentWindow) : nullptr;
+    const int i = m_host.CurrentWindowIndex();
+    return i >= 0 ? m_host.Window(i) : nullptr;
 }
 
 bool CMessageText::AppendBounded(std::string& to, std::string_view what) {
@@ -97,7 +98,7 @@ void CMessageText::SelectWindow(std::string_view line) {
     TextWindow* to = m_host.Window(*index);
     if (!to) return;
     if (from && from != to) to->state = from->state;
-    m_state.currentWindow = *index;
+    m_host.SetCurrentWindowIndex(*index);
 }
 
 void CMessageText::TextStatement(std::string_view line) {
@@ -134,7 +135,7 @@ void CMessageText::TextStatement(std::string_view line) {
                 m_host.DebugMessage(
                     Sjis("名前ラベルを表示するカレントウィンドウが設定されていません。"));
             else if (w->state == 0)
-                m_host.DrawWindow(s.currentWindow);
+                m_host.DrawWindow(m_host.CurrentWindowIndex());
             const size_t close = std::min(line.find(']', i + 1), line.size());
             std::string name;
             for (size_t k = i + 1; k < close;) {
@@ -228,12 +229,12 @@ void CMessageText::TextStatement(std::string_view line) {
         w->column = 0;
         w->row = 0;
     } else {
-        m_host.ClearWindowText(s.currentWindow);
+        m_host.ClearWindowText(m_host.CurrentWindowIndex());
         w->penX = w->originX;
         w->penY = w->originY;
         if (!s.nameLabel.empty()) {
             // The label takes the first row, as when it was first typed.
-            DrawNameLabel(s.currentWindow, s.nameLabel);
+            DrawNameLabel(m_host.CurrentWindowIndex(), s.nameLabel);
             FlushChanged();
             w->penY = w->originY + pitch;
             w->row = 1;
@@ -244,7 +245,7 @@ void CMessageText::TextStatement(std::string_view line) {
     m_host.SetCurrentOperation(kStatementText);
     m_frame.statementKind = kStatementText;
     m_frame.waitState = kWaitTyping;
-    m_typingWindow = s.currentWindow;
+    m_typingWindow = m_host.CurrentWindowIndex();
     m_finished = false;
     SetDeadline();
     if (m_host.PlayMode() == 0) m_host.SetSaveLoadEnabled(false);
@@ -553,7 +554,7 @@ void CMessageText::PageTurn() {
     if (TextWindow* w = Current()) {
         w->penX = w->originX;
         w->penY = w->originY;
-        m_host.ClearWindowText(s.currentWindow);
+        m_host.ClearWindowText(m_host.CurrentWindowIndex());
     }
     m_host.RedrawWholeScreen();
     m_host.SetCurrentOperation(0);
@@ -570,7 +571,7 @@ void CMessageText::ClearPage() {
         w->penX = w->originX;
         w->penY = w->originY;
         w->row = w->column = 0;
-        m_host.ClearWindowText(s.currentWindow);
+        m_host.ClearWindowText(m_host.CurrentWindowIndex());
     }
     EndPageWait();
     m_frame.stepFlag = 0;
@@ -647,12 +648,12 @@ void CMessageText::DrawLabelAtPen(int window, std::string_view name) {
 void CMessageText::RedrawPage() {
     TextState& s = m_state;
     if (!Current()) return;
-    m_host.DrawWindow(s.currentWindow);
+    m_host.DrawWindow(m_host.CurrentWindowIndex());
     // What the page shows: the text of the earlier statements, then the part of this one typed
     // so far.
     const size_t typed = std::min(s.readPos, s.prepared.size());
     const size_t from = std::min(s.pageMark, typed);
-    Replay(s.currentWindow, s.currentText + s.prepared.substr(from, typed - from));
+    Replay(m_host.CurrentWindowIndex(), s.currentText + s.prepared.substr(from, typed - from));
     FlushChanged();
 }
 
@@ -728,7 +729,8 @@ bool CMessageText::CurrentWindow(ChoiceMetrics& m) {
 }
 
 void CMessageText::ShowIfHidden() {
-    if (TextWindow* w = Current(); w && w->state != 1) m_host.DrawWindow(m_state.currentWindow);
+    if (TextWindow* w = Current(); w && w->state != 1)
+        m_host.DrawWindow(m_host.CurrentWindowIndex());
 }
 
 void CMessageText::DrawChoices(const ChoiceTable& table) {

@@ -50,6 +50,9 @@ class ITextHost {
     // Scene
     virtual int WindowCount() = 0;
     virtual TextWindow* Window(int index) = 0;  // null when there is no such window
+    // The current message window: -1 when none is selected (the scene's table keeps it).
+    virtual int CurrentWindowIndex() = 0;
+    virtual void SetCurrentWindowIndex(int index) = 0;
     // The full-screen window the backlog pages are drawn into.
     virtual TextWindow* BacklogWindow() = 0;
     // Shows the window (state 1) and draws it without text.
@@ -95,7 +98,6 @@ struct BacklogEntry {
 
 // The text settings (with the player's defaults) and the display state the other subsystems read.
 struct TextState {
-    int currentWindow = -1;
     int glyphWidth = 0;  // the width of a full-width glyph: the renderer's cell width
     int fontSize = 20;   // the height of a row
     COLORREF textColour = 0xFFFFFF;

@@ -281,7 +281,7 @@ TEST_F(MessageText, WindowSelectionByNumberAndVariablesTakesOverTheShownState) {
     for (Case c : {Case{">1", 1}, Case{">%w", 0}, Case{">w", 1}, Case{">far", 1}, Case{">9", 1},
                    Case{">0", 0}}) {
         text.SelectWindow(c.line);
-        EXPECT_EQ(text.State().currentWindow, c.window) << c.line;
+        EXPECT_EQ(host.current, c.window) << c.line;
     }
     EXPECT_EQ(host.windows[1].state, 1);
 }
@@ -383,7 +383,6 @@ TEST_F(MessageText, TraceShowsTheSpeakerAndTheTextWhenTypingStarts) {
     {
         platform::Trace file{clock, path};
         CMessageText t{host, frame, clock, file, font, screen};
-        t.State().currentWindow = 0;
         t.TextStatement(Sjis("[太郎]「やあ」\\n元気？"));
     }
     std::ifstream in(path);

@@ -47,6 +47,9 @@ class FakeTextHost final : public ITextHost {
         if (it == scriptInts.end()) return std::nullopt;
         return it->second;
     }
+    int current = -1;
+    int CurrentWindowIndex() override { return current; }
+    void SetCurrentWindowIndex(int i) override { current = i; }
     bool NextLineEmpty() override { return nextLineEmpty; }
     bool CurrentLineRead() override { return lineRead; }
     void MarkCurrentLineRead() override { ++readMarks; }
@@ -116,7 +119,7 @@ struct TextRig {
         w.penX = kOriginX, w.penY = kOriginY;
         w.charsPerLine = 5, w.lines = 3, w.charGap = 1, w.lineGap = 4;
         host.windows = {w, w};
-        text.State().currentWindow = 0;
+        host.current = 0;
     }
 
     bool Typing() const {
