@@ -645,15 +645,22 @@ void CMessageText::DrawLabelAtPen(int window, std::string_view name) {
     }
 }
 
-void CMessageText::RedrawPage() {
+void CMessageText::RedrawPage(bool withWindow) {
     TextState& s = m_state;
-    if (!Current()) return;
-    m_host.DrawWindow(m_host.CurrentWindowIndex());
+    TextWindow* w = Current();
+    if (!w) return;
+    const int index = m_host.CurrentWindowIndex();
+    if (withWindow) m_host.DrawWindow(index);
     // What the page shows: the text of the earlier statements, then the part of this one typed
-    // so far.
+    // so far, laid out from the text origin; the pen stays where the typing left it.
+    const TextWindow keep = *w;
+    w->penX = w->originX;
+    w->penY = w->originY;
+    w->row = w->column = 0;
     const size_t typed = std::min(s.readPos, s.prepared.size());
     const size_t from = std::min(s.pageMark, typed);
-    Replay(m_host.CurrentWindowIndex(), s.currentText + s.prepared.substr(from, typed - from));
+    Replay(index, s.currentText + s.prepared.substr(from, typed - from));
+    w->penX = keep.penX, w->penY = keep.penY, w->row = keep.row, w->column = keep.column;
     FlushChanged();
 }
 

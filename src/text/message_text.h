@@ -160,8 +160,9 @@ class CMessageText : public IChoiceWindow {
     // Draws one character or "@" tag at the window's pen, with shadow and colour.
     void DrawGlyph(int window, std::string_view ch);
     void DrawNameLabel(int window, std::string_view name);
-    // Draws the current page again: the window without text, then the page's text at once.
-    void RedrawPage();
+    // Draws the current page's text again at once, after drawing the window without text when
+    // asked to.
+    void RedrawPage(bool withWindow);
     // Draws the backlog page that begins at entry `first` into the backlog window, marking the
     // voiced entry `hovered` (-1: none), and stores every entry's place on the page. Returns the
     // index of the entry that closes the page (the last entry when none does).

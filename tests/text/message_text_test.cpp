@@ -391,6 +391,22 @@ TEST_F(MessageText, TraceShowsTheSpeakerAndTheTextWhenTypingStarts) {
     EXPECT_EQ(got.str(), "1000 text 太郎|「やあ」元気？\n");
 }
 
+TEST_F(MessageText, RedrawingThePageDrawsTheSameGlyphsInTheSamePlaces) {
+    Say("[太郎]あいうえおかき");
+    frame.waitState = 0;
+    text.TextStatement(Sjis("くけ\\pこ"));
+    TypeAll();  // stops at the click wait inside the text
+    const std::vector<uint32_t> typed = host.front;
+    const TextWindow before = host.windows[0];
+    std::fill(host.front.begin(), host.front.end(), 0);
+    text.RedrawPage(false);
+    EXPECT_EQ(host.front, typed);
+    EXPECT_EQ(host.windows[0].penX, before.penX);
+    EXPECT_EQ(host.windows[0].penY, before.penY);
+    text.RedrawPage(true);
+    EXPECT_EQ(host.events.back(), "draw window 0");
+}
+
 TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
     host.nextLineEmpty = true;
     Say("[太郎]あい");
