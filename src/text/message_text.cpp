@@ -653,14 +653,15 @@ void CMessageText::RedrawPage(bool withWindow) {
     if (withWindow) m_host.DrawWindow(index);
     // What the page shows: the text of the earlier statements, then the part of this one typed
     // so far, laid out from the text origin; the pen stays where the typing left it.
-    const TextWindow keep = *w;
+    const int16_t keepX = w->penX, keepY = w->penY;
+    const int8_t keepRow = w->row, keepColumn = w->column;
     w->penX = w->originX;
     w->penY = w->originY;
     w->row = w->column = 0;
     const size_t typed = std::min(s.readPos, s.prepared.size());
     const size_t from = std::min(s.pageMark, typed);
     Replay(index, s.currentText + s.prepared.substr(from, typed - from));
-    w->penX = keep.penX, w->penY = keep.penY, w->row = keep.row, w->column = keep.column;
+    w->penX = keepX, w->penY = keepY, w->row = keepRow, w->column = keepColumn;
     FlushChanged();
 }
 

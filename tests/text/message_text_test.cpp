@@ -397,12 +397,12 @@ TEST_F(MessageText, RedrawingThePageDrawsTheSameGlyphsInTheSamePlaces) {
     text.TextStatement(Sjis("くけ\\pこ"));
     TypeAll();  // stops at the click wait inside the text
     const std::vector<uint32_t> typed = host.front;
-    const TextWindow before = host.windows[0];
+    const int penX = host.windows[0].penX, penY = host.windows[0].penY;
     std::fill(host.front.begin(), host.front.end(), 0);
     text.RedrawPage(false);
     EXPECT_EQ(host.front, typed);
-    EXPECT_EQ(host.windows[0].penX, before.penX);
-    EXPECT_EQ(host.windows[0].penY, before.penY);
+    EXPECT_EQ(host.windows[0].penX, penX);
+    EXPECT_EQ(host.windows[0].penY, penY);
     text.RedrawPage(true);
     EXPECT_EQ(host.events.back(), "draw window 0");
 }

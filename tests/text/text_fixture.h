@@ -22,7 +22,7 @@ class FakeTextHost final : public ITextHost {
     bool skipReadOnly = false;
     bool choiceShown = false;
     AutoWaits waits;
-    std::vector<TextWindow> windows;
+    std::vector<TextWindow> windows = std::vector<TextWindow>(2);
     std::vector<uint32_t> front = std::vector<uint32_t>(800 * 600, 0);
 
     // What happened.
@@ -114,11 +114,11 @@ struct TextRig {
         text.State().faceName = "face";
         text.State().speedLevel = 2;  // one glyph per pass, so each pass shows one glyph
         text.Fnt(16, 0xFFFFFF, 0, 0);
-        TextWindow w;
-        w.x = kWinX, w.y = kWinY, w.originX = kOriginX, w.originY = kOriginY;
-        w.penX = kOriginX, w.penY = kOriginY;
-        w.charsPerLine = 5, w.lines = 3, w.charGap = 1, w.lineGap = 4;
-        host.windows = {w, w};
+        for (TextWindow& w : host.windows) {
+            w.x = kWinX, w.y = kWinY, w.originX = kOriginX, w.originY = kOriginY;
+            w.penX = kOriginX, w.penY = kOriginY;
+            w.charsPerLine = 5, w.lines = 3, w.charGap = 1, w.lineGap = 4;
+        }
         host.current = 0;
     }
 
