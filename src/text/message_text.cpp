@@ -461,18 +461,15 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
                    s.readPos - start < 16)
                 ++s.readPos;
             if ((mode == kAdvanceNormal || mode == kAdvanceFinishPage) && s.speedLevel < 4) {
-                auto prefix = m_host.StringVariable("cv");
-                if (!prefix) {
-                    m_host.DebugMessage(Sjis("cvコマンドが未使用です。"));
+                const auto file = m_host.VoiceTag(text.substr(start, s.readPos - start));
+                if (!file) {
                     m_frame.waitState = 0;
                     m_host.SetCurrentOperation(0);
                     m_frame.statementKind = 0;
                     EndStatement();
                     return Step::Stop;
                 }
-                const std::string file = *prefix + text.substr(start, s.readPos - start);
-                m_host.PlayVoice(file);
-                if (!s.backlog.empty()) s.backlog.back().voice = file.substr(0, 31);
+                if (!s.backlog.empty()) s.backlog.back().voice = file->substr(0, 31);
             }
             return Step::Next;
         }

@@ -71,8 +71,9 @@ class ITextHost {
     // Presents a changed rectangle of the front screen (the wiring uses a CUBitBlt).
     virtual void ShowRect(int x, int y, int width, int height) = 0;
 
-    // Sound: plays a voice on the voice channel.
-    virtual void PlayVoice(std::string_view fileName) = 0;
+    // Sound: the voice of a voice tag, the "cv" prefix followed by the name, played on the voice
+    // channel. Nullopt when no prefix was ever set: "cvコマンドが未使用です。" was shown.
+    virtual std::optional<std::string> VoiceTag(std::string_view name) = 0;
 
     // A message box with the caption "デバッグ"; Shift-JIS.
     virtual void DebugMessage(std::string_view textSjis) = 0;

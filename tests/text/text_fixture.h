@@ -88,7 +88,15 @@ class FakeTextHost final : public ITextHost {
         CBuffer::View(reinterpret_cast<uint8_t*>(front.data()), 800, 600, 3200, nullptr);
     const CBuffer& FrontScreen() override { return frontView; }
     void ShowRect(int x, int y, int w, int h) override { shown.push_back({x, y, w, h}); }
-    void PlayVoice(std::string_view f) override { voices.emplace_back(f); }
+    std::optional<std::string> VoiceTag(std::string_view name) override {
+        auto prefix = StringVariable("cv");
+        if (!prefix) {
+            messages.push_back(Sjis("cvコマンドが未使用です。"));
+            return std::nullopt;
+        }
+        voices.push_back(*prefix + std::string(name));
+        return voices.back();
+    }
     void DebugMessage(std::string_view t) override { messages.emplace_back(t); }
 };
 
