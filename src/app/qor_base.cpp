@@ -116,6 +116,7 @@ void CQorBase::CreateScene() {
     links.screens = m_screens.get();
     links.frame = &m_frame;
     links.division = m_tables.division.data();
+    links.textAdvanceMode = &m_frame.textAdvanceMode;
     m_scene = std::make_unique<Scene>(links);
     m_lipSync = std::make_unique<SoundLipSync>(m_sound);
     m_scene->SetLipSync(m_lipSync.get());

@@ -61,15 +61,14 @@ void Scene::Update() {
     VirtualScreens& vs = *m_l.screens;
     CUBitBlt blt(vs);
     bool drew = false;
-    if (m_l.ops) {
-        Operation& op = m_l.ops->Entry(0);
-        const int kind = op.kind;
-        const bool quiet = kind == 0 || kind == kOpPageTurn || kind == kOpPageTurnPlayer ||
-                           (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
-        if (quiet && !(m_l.faded && *m_l.faded)) drew |= IdleRedraw();
-        if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind])
-            drew |= m_handlers[kind](op);
-    }
+    Operation none;
+    Operation& op = m_l.ops ? m_l.ops->Entry(0) : none;
+    const int kind = op.kind;
+    const bool quiet = kind == 0 || kind == kOpPageTurn || kind == kOpPageTurnPlayer ||
+                       (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
+    if (quiet && !(m_l.faded && *m_l.faded)) drew |= IdleRedraw();
+    if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind])
+        drew |= m_handlers[kind](op);
     if (drew) blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
 
     MessageWindow* w = m_t.Current();
