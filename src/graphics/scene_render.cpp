@@ -493,7 +493,9 @@ void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y
         if (bwm.frameObj.Shows() && !part.Empty())
             DrawObject(bwm.frameObj, bwm.x + bwm.frameX - std::max(x, 0),
                        bwm.y + bwm.frameY - std::max(y, 0), part, 0, 0, 255, false, false);
-    } else if (owner && owner->state == kWindowShown && owner->frameObj.Shows() && !part.Empty()) {
+    } else if (owner && owner->state == kWindowShown && owner->frameObj.Shows() && !part.Empty() &&
+               &restore != &target) {
+        // Only what was restored needs the window again; drawn twice, a translucent frame darkens.
         DrawObject(owner->frameObj, owner->x + owner->frameX - std::max(x, 0),
                    owner->y + owner->frameY - std::max(y, 0), part, 0, 0, 255, false, false);
     }
