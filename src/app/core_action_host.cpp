@@ -2,7 +2,10 @@
 #include "app/core_action_host.h"
 
 #include "app/qor_base.h"
+#include "graphics/blit.h"
 #include "platform/text_codec.h"
+
+#include <algorithm>
 
 namespace qor {
 
@@ -50,5 +53,155 @@ void CoreActionHost::GlideCursor(Point scene) {
 }
 
 void CoreActionHost::ShowWholeScreen() { m_core.ShowWholeScreen(); }
+
+// ---- the scene's windows and buttons ----
+
+namespace {
+
+ButtonRect RectOf(const PictureObject& p) {
+    return {p.x, p.y, p.width, p.FrameHeight() * (p.framesMinus1 + 1), p.framesMinus1 + 1};
+}
+
+}  // namespace
+
+MessageWindow* CoreActionHost::Window(int w) {
+    if (!scene || w < 0 || w >= static_cast<int>(scene->Tables().windows.size())) return nullptr;
+    return &scene->Tables().windows[w];
+}
+
+int CoreActionHost::WindowCount() { return scene ? static_cast<int>(scene->Tables().windows.size()) : 0; }
+
+int CoreActionHost::CurrentWindow() { return scene && scene->Tables().Current() ? scene->Tables().currentWindow : -1; }
+
+int CoreActionHost::WindowShown(int w) {
+    const MessageWindow* win = Window(w);
+    return win ? win->state : shown::kOff;
+}
+
+Point CoreActionHost::WindowPos(int w) {
+    const MessageWindow* win = Window(w);
+    return win ? Point{win->x, win->y} : Point{};
+}
+
+void CoreActionHost::SetWindowShown(int w, int state) {
+    if (MessageWindow* win = Window(w)) win->state = state;
+}
+
+void CoreActionHost::RedrawSceneWithoutWindows() {
+    if (!scene) return;
+    VirtualScreens& vs = m_core.Screens();
+    scene->Compose(false);
+    CopyRect(vs.scene, vs.front, 0, 0, 799, 599, 0, 0);
+}
+
+void CoreActionHost::RedrawSceneWithWindows() {
+    if (!scene) return;
+    VirtualScreens& vs = m_core.Screens();
+    MessageWindow* cur = scene->Tables().Current();
+    scene->Compose(cur && cur->state == shown::kShown);
+    CopyRect(vs.scene, vs.front, 0, 0, 799, 599, 0, 0);
+    for (MessageWindow& w : scene->Tables().windows)
+        if (w.state == shown::kShown) scene->DrawWindow(w, vs.front, vs.front);
+    if (text.redrawWindowText) text.redrawWindowText();
+}
+
+void CoreActionHost::RedrawCurrentWindow() {
+    MessageWindow* cur = scene ? scene->Tables().Current() : nullptr;
+    if (!cur || cur->state != shown::kShown) return;
+    scene->DrawWindow(*cur, m_core.Screens().front, m_core.Screens().front);
+    if (text.redrawWindowText) text.redrawWindowText();
+}
+
+int CoreActionHost::WindowButtonCount(int w) {
+    const MessageWindow* win = Window(w);
+    return win ? static_cast<int>(win->buttons.size()) : 0;
+}
+
+WindowButtonInfo CoreActionHost::WindowButton(int w, int b) {
+    const MessageWindow* win = Window(w);
+    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size())) return {{}, kButtonDisabled, 0, {}};
+    const qor::WindowButton& wb = win->buttons[b];
+    const auto it = m_pressed.find({w, b});
+    return {RectOf(wb.pic), wb.pic.Shows() ? wb.state : kButtonDisabled, it == m_pressed.end() ? 0 : it->second,
+            wb.action};
+}
+
+void CoreActionHost::Collect(int x, int y, int width, int height) {
+    if (m_areaRight < m_areaLeft) {
+        m_areaLeft = x, m_areaTop = y, m_areaRight = x + width - 1, m_areaBottom = y + height - 1;
+        return;
+    }
+    m_areaLeft = std::min(m_areaLeft, x), m_areaTop = std::min(m_areaTop, y);
+    m_areaRight = std::max(m_areaRight, x + width - 1), m_areaBottom = std::max(m_areaBottom, y + height - 1);
+}
+
+void CoreActionHost::Show(int x, int y, int width, int height) {
+    const int x1 = std::max(x, 0), y1 = std::max(y, 0);
+    const int x2 = std::min(x + width - 1, 799), y2 = std::min(y + height - 1, 599);
+    if (x2 >= x1 && y2 >= y1) m_core.Screens().ShowRect(x1, y1, x2, y2, x1, y1);
+}
+
+void CoreActionHost::ShowCollectedAreas() {
+    if (m_areaRight >= m_areaLeft)
+        Show(m_areaLeft, m_areaTop, m_areaRight - m_areaLeft + 1, m_areaBottom - m_areaTop + 1);
+    m_areaRight = m_areaLeft - 1;
+}
+
+void CoreActionHost::DrawWindowButton(int w, int b, int frame, bool showNow) {
+    MessageWindow* win = Window(w);
+    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size())) return;
+    PictureObject& p = win->buttons[b].pic;
+    if (!p.Shows()) return;
+    const VirtualScreens& vs = m_core.Screens();
+    const int x = win->x + p.x, y = win->y + p.y;
+    scene->DrawButton(win, p, x, y, frame, vs.front, vs.scene);
+    if (showNow) Show(x, y, p.width, p.FrameHeight());
+    else Collect(x, y, p.width, p.FrameHeight());
+}
+
+void CoreActionHost::DrawWindowButtonPicture(int w, int b, bool drawn) {
+    MessageWindow* win = Window(w);
+    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size()) || !win->buttons[b].label) return;
+    PictureObject& l = *win->buttons[b].label;
+    if (!l.Shows()) return;
+    const VirtualScreens& vs = m_core.Screens();
+    const int x = win->x + l.x, y = win->y + l.y;
+    CopyRect(vs.base, vs.front, x, y, x + l.width - 1, y + l.height - 1, x, y);
+    if (drawn) scene->DrawObject(l, x, y, vs.front, 0, 0, 255, false, false);
+    Collect(x, y, l.width, l.height);
+}
+
+int CoreActionHost::ScriptButtonCount() { return scene ? static_cast<int>(scene->Tables().buttons.size()) : 0; }
+
+ScriptButtonInfo CoreActionHost::ScriptButton(int i) {
+    if (i < 0 || i >= ScriptButtonCount()) return {{}, kButtonDisabled};
+    const Button& b = scene->Tables().buttons[i];
+    return {RectOf(b), b.Shows() ? b.frame : kButtonDisabled};
+}
+
+void CoreActionHost::SetScriptButtonState(int i, int state) {
+    if (i < 0 || i >= ScriptButtonCount()) return;
+    Button& b = scene->Tables().buttons[i];
+    b.frame = static_cast<uint8_t>(state);
+    const VirtualScreens& vs = m_core.Screens();
+    scene->DrawButton(nullptr, b, b.x, b.y, state, vs.front, vs.scene);
+    Show(b.x, b.y, b.width, b.FrameHeight());
+}
+
+ButtonRect CoreActionHost::BacklogButton(int k) {
+    if (!scene || k < 0 || k >= kBacklogButtons) return {};
+    return RectOf(scene->Tables().backlog.buttons[k]);
+}
+
+void CoreActionHost::DrawBacklogButton(int k, int frame) {
+    if (!scene || k < 0 || k >= kBacklogButtons) return;
+    PictureObject& p = scene->Tables().backlog.buttons[k];
+    if (!p.Shows()) return;
+    const VirtualScreens& vs = m_core.Screens();
+    scene->backlogMode = true;
+    scene->DrawButton(nullptr, p, p.x, p.y, frame, vs.front, vs.scene);
+    scene->backlogMode = false;
+    Show(p.x, p.y, p.width, p.FrameHeight());
+}
 
 }  // namespace qor

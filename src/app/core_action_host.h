@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <utility>
 
+#include "graphics/scene.h"
 #include "input/action_host.h"
 #include "input/key_manager.h"
 #include "platform/platform.h"
@@ -22,6 +25,21 @@ public:
     // The play mode comes from the script engine once one is wired; 0 (its start value) before.
     std::function<int()> playMode;
     std::function<void(int)> setResult;
+    // The scene whose windows, buttons and backlog buttons the actions work on; null before it
+    // exists.
+    Scene* scene = nullptr;
+    // The text layer's side of the actions; each stays empty (does nothing, reports nothing) until
+    // the text layer is wired.
+    struct TextSide {
+        std::function<bool(int window)> clickMarkDrawn;
+        std::function<void(int window)> eraseClickMark;
+        std::function<void(int window)> clearPage;
+        std::function<void()> endPageWait, clearNameLabel, redrawWindowText;
+        std::function<void(int choice)> finishChoice;
+        std::function<int()> backlogCount;
+        std::function<BacklogEntryInfo(int entry)> backlogEntry;
+        std::function<void(int first, int hovered)> drawBacklogPage;
+    } text;
 
     uint32_t WaitState() override;
     void SetWaitState(uint32_t state) override;
@@ -58,42 +76,54 @@ public:
     bool FullScreen() override { return false; }
     void ShowMenuBar(bool) override {}
 
-    // No scene layer yet: no windows, choices, buttons or backlog entries.
-    int WindowCount() override { return 0; }
-    int CurrentWindow() override { return -1; }
-    int WindowShown(int) override { return shown::kOff; }
-    Point WindowPos(int) override { return {}; }
-    void RedrawSceneWithWindows() override {}
-    void RedrawSceneWithoutWindows() override {}
-    void SetWindowShown(int, int) override {}
+    // Message windows, window buttons, script buttons and backlog buttons are the scene's.
+    int WindowCount() override;
+    int CurrentWindow() override;
+    int WindowShown(int w) override;
+    Point WindowPos(int w) override;
+    void RedrawSceneWithWindows() override;
+    void RedrawSceneWithoutWindows() override;
+    void SetWindowShown(int w, int state) override;
     void ShowWholeScreen() override;
-    int WindowButtonCount(int) override { return 0; }
-    WindowButtonInfo WindowButton(int, int) override { return {}; }
-    void SetWindowButtonPressed(int, int, int) override {}
-    void DrawWindowButton(int, int, int, bool) override {}
-    void DrawWindowButtonPicture(int, int, bool) override {}
-    void ShowCollectedAreas() override {}
-    bool ClickMarkDrawn(int) override { return false; }
-    void EraseClickMark(int) override {}
-    void ClearPage(int) override {}
-    void EndPageWait() override {}
-    void ClearNameLabel() override {}
-    void RedrawCurrentWindow() override {}
+    int WindowButtonCount(int w) override;
+    WindowButtonInfo WindowButton(int w, int b) override;
+    void SetWindowButtonPressed(int w, int b, int mark) override { m_pressed[{w, b}] = mark; }
+    void DrawWindowButton(int w, int b, int frame, bool showNow) override;
+    void DrawWindowButtonPicture(int w, int b, bool drawn) override;
+    void ShowCollectedAreas() override;
+    bool ClickMarkDrawn(int w) override { return text.clickMarkDrawn && text.clickMarkDrawn(w); }
+    void EraseClickMark(int w) override {
+        if (text.eraseClickMark) text.eraseClickMark(w);
+    }
+    void ClearPage(int w) override {
+        if (text.clearPage) text.clearPage(w);
+    }
+    void EndPageWait() override {
+        if (text.endPageWait) text.endPageWait();
+    }
+    void ClearNameLabel() override {
+        if (text.clearNameLabel) text.clearNameLabel();
+    }
+    void RedrawCurrentWindow() override;
     int ChoiceCount() override { return 0; }
     int HighlightedChoice() override { return -1; }
     void SetHighlightedChoice(int) override {}
     ButtonRect ChoiceRect(int) override { return {}; }
     void RedrawChoice(int) override {}
     void FinishChoice(int) override {}
-    int ScriptButtonCount() override { return 0; }
-    ScriptButtonInfo ScriptButton(int) override { return {}; }
-    void SetScriptButtonState(int, int) override {}
+    int ScriptButtonCount() override;
+    ScriptButtonInfo ScriptButton(int i) override;
+    void SetScriptButtonState(int i, int state) override;
     int CancelValue() override { return -1; }
-    int BacklogCount() override { return 0; }
-    BacklogEntryInfo BacklogEntry(int) override { return {}; }
-    void DrawBacklogPage(int, int) override {}
-    ButtonRect BacklogButton(int) override { return {}; }
-    void DrawBacklogButton(int, int) override {}
+    int BacklogCount() override { return text.backlogCount ? text.backlogCount() : 0; }
+    BacklogEntryInfo BacklogEntry(int i) override {
+        return text.backlogEntry ? text.backlogEntry(i) : BacklogEntryInfo{};
+    }
+    void DrawBacklogPage(int first, int hovered) override {
+        if (text.drawBacklogPage) text.drawBacklogPage(first, hovered);
+    }
+    ButtonRect BacklogButton(int k) override;
+    void DrawBacklogButton(int k, int frame) override;
     void PlayBacklogVoice(int) override {}
     void StopBacklogVoice() override {}
 
@@ -110,6 +140,12 @@ private:
     platform::Platform& m_platform;
     CKeyManager& m_keys;
     MenuModel& m_menu;
+    std::map<std::pair<int, int>, int> m_pressed;  // window buttons' pressed marks
+    int m_areaLeft = 0, m_areaTop = 0, m_areaRight = -1, m_areaBottom = -1;
+
+    MessageWindow* Window(int w);
+    void Collect(int x, int y, int width, int height);
+    void Show(int x, int y, int width, int height);
 };
 
 }  // namespace qor

@@ -153,6 +153,7 @@ void CQorBase::CreateScene() {
     };
     h.mouseHeld = [this] { return m_keys->DecideHeld(); };
     m_parts.renderScene = [this] { m_scene->Update(); };
+    m_actionHost->scene = m_scene.get();
 }
 
 void CQorBase::CreateEffects() {
