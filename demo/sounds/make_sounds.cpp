@@ -1,15 +1,15 @@
-// demo_sounds GAME_DIR: synthesises the demo game's music, ambient loop, effects and voiced lines,
-// encodes them as Ogg Vorbis and packs them into GAME_DIR/BGM.AOS, SE.AOS and CV.AOS, the voices
-// with their lip-sync companions.
+// demo_sound DIR: synthesises the demo game's music, ambient loop, effects and the voiced lines of
+// Koharu, encodes them as Ogg Vorbis and writes them into DIR/bgm, DIR/se and DIR/cv, the voices
+// with their lip-sync companions; scripts/build-demo packs each folder into its archive.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "qortool/aos_writer.h"
 #include "qortool/ogg_encoder.h"
 
 namespace {
@@ -66,16 +66,20 @@ Track Theme(const std::vector<std::vector<int>>& chords, const std::vector<int>&
     return t;
 }
 
-Track Rain(double seconds) {
+// Winter wind: low-passed noise whose strength swells and falls.
+Track Wind(double seconds) {
     Track t(22050, 2, seconds);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1, 1);
     float lp[2] = {0, 0};
-    for (size_t i = 0; i < t.Frames(); ++i)
+    for (size_t i = 0; i < t.Frames(); ++i) {
+        const double x = static_cast<double>(i) / t.rate;
+        const float swell = static_cast<float>(0.6 + 0.4 * std::sin(2 * kPi * x / seconds * 2));
         for (int c = 0; c < 2; ++c) {
-            lp[c] += 0.15f * (u(rng) - lp[c]);
-            t.s[i * 2 + c] = 0.25f * lp[c];
+            lp[c] += 0.05f * (u(rng) - lp[c]);
+            t.s[i * 2 + c] = 0.9f * swell * lp[c];
         }
+    }
     // Fade the seam so the loop wraps without a click.
     const size_t fade = 2205;
     for (size_t i = 0; i < fade; ++i)
@@ -101,16 +105,15 @@ Track Blip(double f0, double f1, double len) {
 
 // A voiced line: syllables of a pitched buzz through two formants, and the spans where the mouth
 // moves. Returns the track; `spans` receives start and end in milliseconds.
-Track Voice(int seed, std::vector<std::pair<uint32_t, uint32_t>>& spans) {
+Track Voice(int seed, int syllables, std::vector<std::pair<uint32_t, uint32_t>>& spans) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0, 1);
-    const int syllables = 5 + seed % 4;
     std::vector<std::pair<double, double>> sy;
     double at = 0.15;
     for (int k = 0; k < syllables; ++k) {
-        const double len = 0.14 + 0.12 * u(rng);
+        const double len = 0.09 + 0.06 * u(rng);
         sy.emplace_back(at, len);
-        at += len + (k % 3 == 2 ? 0.25 : 0.04);
+        at += len + (k % 5 == 4 ? 0.2 : 0.02);
     }
     Track t(44100, 1, at + 0.3);
     for (const auto& [start, len] : sy) {
@@ -127,8 +130,11 @@ Track Voice(int seed, std::vector<std::pair<uint32_t, uint32_t>>& spans) {
             }
             t.s[a + i] += static_cast<float>(0.3 * env * v);
         }
-        if (spans.size() < 16)
-            spans.emplace_back(static_cast<uint32_t>(start * 1000), static_cast<uint32_t>((start + len) * 1000));
+        const uint32_t from = static_cast<uint32_t>(start * 1000);
+        const uint32_t to = static_cast<uint32_t>((start + len) * 1000);
+        // Syllables close together are one movement of the mouth; the file holds at most 16.
+        if (!spans.empty() && from - spans.back().second < 60) spans.back().second = to;
+        else if (spans.size() < 16) spans.emplace_back(from, to);
     }
     return t;
 }
@@ -147,50 +153,41 @@ std::vector<uint8_t> Ogg(const Track& t, int serial) {
     return qortool::EncodeOgg(t.Pcm(), t.channels, t.rate, 0.3f, serial);
 }
 
-bool WriteArchive(const std::string& dir, const std::string& name, std::vector<qortool::AosInput> entries) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!qortool::BuildAos(std::move(entries), name, bytes, error)) {
-        std::fprintf(stderr, "demo_sounds: %s: %s\n", name.c_str(), error.c_str());
-        return false;
-    }
-    const std::string path = dir + "/" + name;
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        std::fprintf(stderr, "demo_sounds: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    if (!f) std::fprintf(stderr, "demo_sound: cannot write %s\n", path.c_str());
+    return static_cast<bool>(f);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: demo_sounds GAME_DIR\n");
+        std::fprintf(stderr, "usage: demo_sound DIR\n");
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::filesystem::path dir = argv[1];
     // C major, calm: the title theme. A minor, slower: the scene theme.
     const Track title = Theme({{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}},
                               {76, 0, 74, 72, 74, 0, 76, 79, 81, 0, 79, 76, 74, 72, 74, 0}, 0.5, 0.16);
     const Track scene = Theme({{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {52, 55, 59}},
                               {69, 0, 72, 0, 71, 69, 0, 67, 65, 0, 64, 0, 62, 64, 0, 0}, 0.65, 0.12);
-    std::vector<qortool::AosInput> bgm = {{"title.ogg", Ogg(title, 1)}, {"scene.ogg", Ogg(scene, 2)}};
-    std::vector<qortool::AosInput> se = {{"rain.ogg", Ogg(Rain(6.0), 3)},
-                                         {"click.ogg", Ogg(Blip(1200, 900, 0.08), 4)},
-                                         {"select.ogg", Ogg(Blip(600, 1500, 0.25), 5)}};
-    std::vector<qortool::AosInput> cv;
-    for (int k = 1; k <= 3; ++k) {
+    bool ok = WriteFile(dir / "bgm" / "title.ogg", Ogg(title, 1)) &&
+              WriteFile(dir / "bgm" / "scene.ogg", Ogg(scene, 2)) &&
+              WriteFile(dir / "se" / "wind.ogg", Ogg(Wind(6.0), 3)) &&
+              WriteFile(dir / "se" / "click.ogg", Ogg(Blip(1200, 900, 0.08), 4)) &&
+              WriteFile(dir / "se" / "select.ogg", Ogg(Blip(600, 1500, 0.25), 5));
+    // Koharu's three lines at the station, by their morae.
+    const int morae[] = {14, 19, 16};
+    for (int k = 1; ok && k <= 3; ++k) {
         std::vector<std::pair<uint32_t, uint32_t>> spans;
-        const Track v = Voice(k, spans);
+        const Track v = Voice(k, morae[k - 1], spans);
         char name[16];
-        std::snprintf(name, sizeof name, "yui%04d", k);
-        cv.push_back({std::string(name) + ".ogg", Ogg(v, 10 + k)});
-        cv.push_back({std::string(name) + ".cog", Cog(spans)});
+        std::snprintf(name, sizeof name, "koh%04d", k);
+        ok = WriteFile(dir / "cv" / (std::string(name) + ".ogg"), Ogg(v, 10 + k)) &&
+             WriteFile(dir / "cv" / (std::string(name) + ".cog"), Cog(spans));
     }
-    const bool ok = WriteArchive(dir, "BGM.AOS", std::move(bgm)) &&
-                    WriteArchive(dir, "SE.AOS", std::move(se)) && WriteArchive(dir, "CV.AOS", std::move(cv));
     return ok ? 0 : 1;
 }

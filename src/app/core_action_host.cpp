@@ -204,4 +204,24 @@ void CoreActionHost::DrawBacklogButton(int k, int frame) {
     Show(p.x, p.y, p.width, p.FrameHeight());
 }
 
+bool CoreActionHost::StopVoiceOnClick() {
+    return m_core.Sound() && m_core.Sound()->settings.stopVoiceOnClick != 0;
+}
+
+void CoreActionHost::StopVoice() {
+    if (m_core.Sound()) m_core.Sound()->channels.StopChannelSlot(kSlotVoice);
+}
+
+bool CoreActionHost::EffectWaitMode() {
+    return m_core.Sound() && m_core.Sound()->channels.Memory().seMode == 3;
+}
+
+bool CoreActionHost::EffectPlaying() {
+    return m_core.Sound() && m_core.Sound()->manager.Slot(kSlotFirstEffect).Active();
+}
+
+void CoreActionHost::StopEffect() {
+    if (m_core.Sound()) m_core.Sound()->channels.StopChannelSlot(kSlotFirstEffect);
+}
+
 }  // namespace qor

@@ -127,12 +127,11 @@ public:
     void PlayBacklogVoice(int) override {}
     void StopBacklogVoice() override {}
 
-    // No sound layer yet.
-    bool StopVoiceOnClick() override { return false; }
-    void StopVoice() override {}
-    bool EffectWaitMode() override { return false; }
-    bool EffectPlaying() override { return false; }
-    void StopEffect() override {}
+    bool StopVoiceOnClick() override;
+    void StopVoice() override;
+    bool EffectWaitMode() override;
+    bool EffectPlaying() override;
+    void StopEffect() override;
     void StopMovie() override {}
 
 private:

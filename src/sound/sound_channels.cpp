@@ -29,12 +29,14 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 VoiceTables DefaultVoiceTables() {
     VoiceTables t;
-    t.male = {{"kei", 1101, 1201}};
-    t.female = {{"yu", 1102, 1202}, {"mio", 1103, 1203}, {"rin", 1104, 1204},
-                {"sa", 1105, 1205}, {"kan", 1106, 1206}, {"na", 1107, 1207},
-                {"yuh", 1102, 1202}, {"sak", 1105, 1205}};
-    t.lipSyncVoicePrefix = "yui";
-    t.lipSyncSprite = "yu";
+    // The demo game's cast: Minato, then Koharu, Rin and five more; the last two share the
+    // controls of the first and the fourth.
+    t.male = {{"min", 1101, 1201}};
+    t.female = {{"koh", 1102, 1202}, {"rin", 1103, 1203}, {"sa", 1104, 1204},
+                {"yu", 1105, 1205}, {"mi", 1106, 1206}, {"na", 1107, 1207},
+                {"kha", 1102, 1202}, {"yuk", 1105, 1205}};
+    t.lipSyncVoicePrefix = "koh";
+    t.lipSyncSprite = "ko";
     return t;
 }
 
@@ -53,8 +55,13 @@ SoundChannels::SoundChannels(platform::Platform& platform, SoundSettings& settin
 }
 
 bool SoundChannels::Skipping() const {
-    const int s = m_host.SkipState();
+    const int s = m_frame.textAdvanceMode;
     return s == 4 || s == 8;
+}
+
+bool SoundChannels::TextShownNormally() const {
+    const int s = m_frame.textAdvanceMode;
+    return (s == 1 || s == 2) && m_host.TextSpeed() != 4;
 }
 
 void SoundChannels::OnVoiceStopped(bool wasActive, bool endPosted) {
@@ -305,9 +312,7 @@ void SoundChannels::CmdSeOff(int index) {
 void SoundChannels::CmdCvOn(std::string_view name) {
     m_host.MarkCurrentLineRead();
     m_lastVoiceName = std::string(name.substr(0, kLastVoiceNameMax));
-    const int skip = m_host.SkipState();
-    const bool shownNormally = (skip == 1 || skip == 2) && m_host.TextSpeed() != 4;
-    if (shownNormally || (m_host.SkipReadOnly() && m_host.CurrentLineIsNew()))
+    if (TextShownNormally() || (m_host.SkipReadOnly() && m_host.CurrentLineIsNew()))
         SoundRequest("cv", name, 1, 0);
 }
 
@@ -320,8 +325,7 @@ std::string SoundChannels::VoiceFromText(std::string_view number) {
         return {};
     }
     const std::string name = *prefix + std::string(number);
-    const int skip = m_host.SkipState();
-    if ((skip == 1 || skip == 2) && m_host.TextSpeed() != 4) SoundRequest("cv", name, 1, 0);
+    if (TextShownNormally()) SoundRequest("cv", name, 1, 0);
     return name;
 }
 

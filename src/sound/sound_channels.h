@@ -111,7 +111,8 @@ private:
     void FadeOrStop(int slot, int immediate, int timeMs);
     void ReleaseEffectWait();
     void ForgetChannel(int slot);
-    bool Skipping() const;
+    bool Skipping() const;  // text advance 4 or 8
+    bool TextShownNormally() const;
     void OnVoiceStopped(bool wasActive, bool endPosted);
 
     platform::Platform& m_platform;

@@ -1,5 +1,5 @@
-// What the sound commands need from the subsystems above and beside them: the text advance state,
-// the read marks, the talking sprites and the script variables "bgm" and "cv". The application
+// What the sound commands need from the subsystems above and beside them: the text settings, the
+// read marks, the talking sprites and the script variables "bgm" and "cv". The application
 // wires the real subsystems in; the defaults here keep the variables in memory.
 #pragma once
 
@@ -31,8 +31,6 @@ class ISoundHost {
 public:
     virtual ~ISoundHost() = default;
 
-    // Text advance: 1 or 2 while text shows normally, 4 or 8 while it is skipped.
-    virtual int SkipState() { return 1; }
     // Text speed setting: 0 slow .. 3 instant, 4 a page at a time.
     virtual int TextSpeed() { return 1; }
     // The skip setting says "skip read text only".

@@ -11,12 +11,10 @@ namespace {
 
 class TestHost : public ISoundHost {
 public:
-    int SkipState() override { return skip; }
     bool AnyTalkingSprite() override { return talkingSprite; }
     void StartTalking(std::string_view prefix) override { talking = std::string(prefix); }
     void StopTalking() override { talking.clear(); }
 
-    int skip = 1;
     bool talkingSprite = false;
     std::string talking;
 };
@@ -170,18 +168,18 @@ TEST_F(Channels, EffectLoopFollowsTheSharedMode) {
 TEST_F(Channels, VoiceDucksMusicAndAmbientAndLipSyncFollowsIt) {
     Tone("bgm/title.wav", 4, 2, 44100);
     Tone("se/rain.wav", 4);
-    Tone("cv/yui0001.wav", 0.5, 1, 44100);
+    Tone("cv/koh0001.wav", 0.5, 1, 44100);
     std::vector<uint8_t> cog(20, 0);
     for (uint32_t v : {100u, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu})
         for (int i = 0; i < 4; ++i) cog.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    Write("cv/yui0001.cog", cog);
+    Write("cv/koh0001.cog", cog);
     m_sound->settings.musicVolume = 20;
     m_sound->settings.effectVolume = 40;
     m_host.talkingSprite = true;
     Command(cmd::bgmon, {std::string("title"), 0});
     Command(cmd::envon, {std::string("rain"), 0});
-    Command(cmd::cvon, {std::string("yui0001")});
-    EXPECT_EQ(m_host.talking, "yu");
+    Command(cmd::cvon, {std::string("koh0001")});
+    EXPECT_EQ(m_host.talking, "ko");
     ASSERT_TRUE(Ch().LipSyncRecord().loaded);
     ASSERT_EQ(Ch().LipSyncRecord().spans.size(), 1u);
     EXPECT_EQ(Ch().LipSyncRecord().spans[0].end, 300u);
@@ -197,10 +195,10 @@ TEST_F(Channels, VoiceDucksMusicAndAmbientAndLipSyncFollowsIt) {
 }
 
 TEST_F(Channels, VoicesFilteredByGroupAndCharacter) {
-    Tone("cv/kei01.wav", 0.3, 1, 44100);
+    Tone("cv/min01.wav", 0.3, 1, 44100);
     Tone("cv/zz01.wav", 0.3, 1, 44100);
     m_sound->settings.voiceGroups = 2;  // female only
-    EXPECT_EQ(Ch().SoundRequest("cv", "kei01", 1, 0), 1);
+    EXPECT_EQ(Ch().SoundRequest("cv", "min01", 1, 0), 1);
     EXPECT_FALSE(Mgr().Slot(2).Active()) << "male voices are off";
     m_sound->settings.characterOn[127] = 0;
     EXPECT_EQ(Ch().SoundRequest("cv", "zz01", 1, 0), 1);
@@ -297,7 +295,7 @@ TEST_F(Channels, LookupOrderAndNameForms) {
     EXPECT_EQ(Ch().SoundRequest("xx", "both", 0, 0), 0);
     EXPECT_NE(TraceText().find("box デバッグ|サウンドのディレクトリ指定が間違っています。"), std::string::npos);
     // While text is skipped effects do not sound, but are remembered.
-    m_host.skip = 4;
+    m_frame.textAdvanceMode = 4;
     EXPECT_EQ(Ch().SoundRequest("se", "looseonly", 0, 6), 1);
     EXPECT_FALSE(Mgr().Slot(9).Active());
     EXPECT_EQ(Ch().Memory().seName, "looseonly.wav");
@@ -315,7 +313,7 @@ TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
     std::vector<uint8_t> cog(20, 0);
     for (uint32_t v : {5u, 50u}) for (int i = 0; i < 4; ++i) cog.push_back(static_cast<uint8_t>(v >> (8 * i)));
     pack("BGM.AOS", {{"title.ogg", music}, {"theme.ogg", music}});
-    pack("CV.AOS", {{"yui0002.ogg", voice}, {"yui0002.cog", cog}});
+    pack("CV.AOS", {{"koh0002.ogg", voice}, {"koh0002.cog", cog}});
     Tone("bgm/title.wav", 1, 2, 44100);
     m_resources.OpenArchives(Dir());
     ASSERT_EQ(m_resources.voices.load(), nullptr);
@@ -326,8 +324,8 @@ TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
     EXPECT_EQ(SlotName(0), "theme.ogg");
 
     m_host.talkingSprite = true;
-    EXPECT_EQ(Ch().SoundRequest("cv", "yui0002", 1, 0), 1);
-    EXPECT_EQ(SlotName(2), "yui0002.ogg");
+    EXPECT_EQ(Ch().SoundRequest("cv", "koh0002", 1, 0), 1);
+    EXPECT_EQ(SlotName(2), "koh0002.ogg");
     EXPECT_EQ(m_resources.voices.load(), &m_resources.cvArc) << "opened for the voice";
     ASSERT_EQ(Ch().LipSyncRecord().spans.size(), 1u);
     EXPECT_EQ(Ch().LipSyncRecord().spans[0].start, 5u);

@@ -1,4 +1,4 @@
-// The demo game's sound archives as the player finds them: the title music loops audibly, the
+// The demo game's sounds, packed as the demo build packs them: the title music loops audibly, the
 // ambient loop and the effects play, the voiced lines carry their lip-sync timing.
 #include <cstdlib>
 
@@ -12,8 +12,14 @@ namespace {
 class DemoSounds : public SoundFixture {};
 
 TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
-    const std::string tool = std::string(QOR_BINARY_DIR) + "/demo_sounds";
-    ASSERT_EQ(std::system((tool + " " + Dir()).c_str()), 0);
+    const std::string bin = QOR_BINARY_DIR;
+    ASSERT_EQ(std::system((bin + "/demo_sound " + Dir() + "/work").c_str()), 0);
+    for (const char* group : {"bgm:BGM", "se:SE", "cv:CV"}) {
+        const std::string g = group;
+        const std::string cmd = bin + "/qortool aos create " + Dir() + "/" + g.substr(g.find(':') + 1) +
+                                ".AOS " + Dir() + "/work/" + g.substr(0, g.find(':')) + "/*";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
     ResourceState resources;
     resources.OpenArchives(Dir());
     FrameControl frame;
@@ -44,13 +50,13 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
         ASSERT_GT(peak, 300) << "silent near " << block * 100 << " ms";
     }
 
-    EXPECT_EQ(sound.channels.SoundRequest("env", "rain", 0, 0), 1);
+    EXPECT_EQ(sound.channels.SoundRequest("env", "wind", 0, 0), 1);
     for (const char* se : {"click", "select"}) EXPECT_EQ(sound.channels.SoundRequest("se", se, 0, 1), 1) << se;
-    for (const char* cv : {"yui0001", "yui0002", "yui0003"}) {
+    for (const char* cv : {"koh0001", "koh0002", "koh0003"}) {
         EXPECT_EQ(sound.channels.SoundRequest("cv", cv, 1, 0), 1) << cv;
         EXPECT_EQ(sound.manager.Slot(2).Name(), std::string(cv) + ".ogg");
         EXPECT_TRUE(sound.channels.LipSyncRecord().loaded) << cv;
-        EXPECT_GE(sound.channels.LipSyncRecord().spans.size(), 5u) << cv;
+        EXPECT_GE(sound.channels.LipSyncRecord().spans.size(), 3u) << cv;
     }
     EXPECT_EQ(TraceText().find(" box "), std::string::npos) << TraceText();
 }

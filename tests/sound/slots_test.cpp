@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/text_codec.h"
 #include "sound/sound_manager.h"
 #include "sound/volume.h"
 #include "sound_fixture.h"
@@ -218,6 +219,46 @@ TEST_F(Slots, ShutdownWithEverySlotPlaying) {
 
 namespace qor::test {
 namespace {
+
+// A platform whose audio device cannot be opened, answering and recording its message boxes.
+class NoDevicePlatform : public platform::Platform {
+public:
+    NoDevicePlatform() : Platform({}) {
+        m_clock = std::make_unique<platform::VirtualClock>();
+        m_trace = std::make_unique<platform::Trace>(*m_clock, "");
+        m_boxes = std::make_unique<Boxes>(shown);
+        m_audio = std::make_unique<NoDevice>();
+    }
+    std::vector<std::string> shown;
+
+private:
+    struct Boxes : platform::IMessageBoxes {
+        explicit Boxes(std::vector<std::string>& s) : shown(s) {}
+        platform::BoxAnswer Show(std::string_view caption, std::string_view text, platform::BoxButtons,
+                                 platform::BoxIcon) override {
+            shown.push_back(platform::SjisToUtf8(caption) + "|" + platform::SjisToUtf8(text));
+            return platform::BoxAnswer::Ok;
+        }
+        std::vector<std::string>& shown;
+    };
+    struct NoDevice : platform::IAudioOutput {
+        bool Open(platform::IAudioSource&) override { return false; }
+        void Close() override {}
+    };
+};
+
+TEST(NoSoundDevice, WarnsOnceAndEverySlotOperationReturnsAtOnce) {
+    NoDevicePlatform p;
+    SoundSettings settings;
+    SoundManager manager(p, settings);
+    EXPECT_EQ(manager.InitSound(), 0);
+    EXPECT_EQ(p.shown, std::vector<std::string>{"警告|DirectSoundが使用できません。"});
+    EXPECT_FALSE(manager.Available());
+    EXPECT_EQ(manager.PlaySlot({"a.wav", "/nonexistent/a.wav", nullptr}, 0), 0);
+    EXPECT_EQ(manager.StopSlot(0), 0);
+    EXPECT_EQ(manager.SetSlotVolume(50, 0), 0);
+    EXPECT_EQ(p.shown.size(), 1u);
+}
 
 TEST_F(Slots, ArchiveEntryPlaysAsTheLooseFile) {
     const auto ogg = qortool::EncodeOgg(TonePcm(40000, 2, 44100, 5), 2, 44100);
