@@ -139,13 +139,15 @@ Track Voice(int seed, int syllables, std::vector<std::pair<uint32_t, uint32_t>>&
     return t;
 }
 
-std::vector<uint8_t> Cog(const std::vector<std::pair<uint32_t, uint32_t>>& spans) {
+// The spans, the end marker and behind it the tail time: the voice's length, after which the
+// mouth would move again (the voice has ended by then, which stops it).
+std::vector<uint8_t> Cog(const std::vector<std::pair<uint32_t, uint32_t>>& spans, uint32_t lengthMs) {
     std::vector<uint8_t> d(20, 0);
     auto put = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     for (const auto& [a, b] : spans) put(a), put(b);
-    if (spans.size() < 16) put(0xFFFFFFFFu), put(0xFFFFFFFFu);
+    if (spans.size() < 16) put(0xFFFFFFFFu), put(0xFFFFFFFFu), put(lengthMs);
     return d;
 }
 
@@ -187,7 +189,8 @@ int main(int argc, char** argv) {
         char name[16];
         std::snprintf(name, sizeof name, "koh%04d", k);
         ok = WriteFile(dir / "cv" / (std::string(name) + ".ogg"), Ogg(v, 10 + k)) &&
-             WriteFile(dir / "cv" / (std::string(name) + ".cog"), Cog(spans));
+             WriteFile(dir / "cv" / (std::string(name) + ".cog"),
+                       Cog(spans, static_cast<uint32_t>(v.Frames() * 1000 / v.rate)));
     }
     return ok ? 0 : 1;
 }

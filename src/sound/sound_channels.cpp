@@ -270,10 +270,14 @@ void SoundChannels::VoiceStopOnClick() {
 
 void SoundChannels::LipSyncStart(std::string_view name) {
     if (StartsWithNoCase(name, m_tables.lipSyncVoicePrefix)) m_host.StartTalking(m_tables.lipSyncSprite);
-    m_lipSync.voiceStartMs = m_platform.clock().NowMs();
+    m_lipSync.timeline.voiceStartMs = m_platform.clock().NowMs();
 }
 
 void SoundChannels::LipSyncStop() { m_host.StopTalking(); }
+
+const LipSyncTimeline* SoundChannels::Current() {
+    return m_lipSync.loaded && m_manager.Slot(kSlotVoice).Active() ? &m_lipSync.timeline : nullptr;
+}
 
 // ---- commands ----
 

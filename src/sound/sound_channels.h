@@ -48,7 +48,8 @@ struct FadeRecord {
     int32_t range = 0;
 };
 
-class SoundChannels {
+// Also the scene's source of the current voice's lip-sync timing.
+class SoundChannels : public ILipSyncSource {
 public:
     SoundChannels(platform::Platform& platform, SoundSettings& settings, SoundManager& manager,
                   SoundLookup& lookup, FrameControl& frame, ISoundHost& host);
@@ -100,6 +101,8 @@ public:
     ChannelMemory& Memory() { return m_memory; }
     const FadeRecord& Fade(int slot) const { return m_fades[slot]; }
     const LipSync& LipSyncRecord() const { return m_lipSync; }
+    // The timing while a voice with a companion file plays, else null.
+    const LipSyncTimeline* Current() override;
     int CurrentVoiceIndex() const { return m_voiceIndex; }
     const std::string& LastVoiceName() const { return m_lastVoiceName; }
     VoiceTables& Tables() { return m_tables; }

@@ -1,6 +1,8 @@
 // Sound name forms, the lookup order of loose files and archive entries, and lip-sync loading.
 #include "sound/sound_lookup.h"
 
+#include <climits>
+
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -42,16 +44,21 @@ SoundNames FormSoundNames(platform::Platform& platform, std::string_view name) {
     return n;
 }
 
-std::vector<LipSyncSpan> ParseLipSync(std::span<const uint8_t> data) {
-    std::vector<LipSyncSpan> spans;
+LipSyncTimeline ParseLipSync(std::span<const uint8_t> data) {
+    LipSyncTimeline t;
+    t.tailMs = INT32_MAX;
     for (size_t i = 0; i < kLipSyncMaxSpans; ++i) {
         const size_t at = kLipSyncHeader + 8 * i;
         if (at + 8 > data.size()) break;
-        const uint32_t start = Le32(&data[at]), end = Le32(&data[at + 4]);
-        if (start == 0xFFFFFFFFu && end == 0xFFFFFFFFu) break;
-        spans.push_back({start, end});
+        const auto start = static_cast<int32_t>(Le32(&data[at]));
+        const auto end = static_cast<int32_t>(Le32(&data[at + 4]));
+        t.spans.push_back({start, end});
+        if (start == -1 && end == -1) {
+            if (at + 12 <= data.size()) t.tailMs = static_cast<int32_t>(Le32(&data[at + 8]));
+            break;
+        }
     }
-    return spans;
+    return t;
 }
 
 ISoundArchive* SoundLookup::ArchiveOf(std::string_view channel) const {
@@ -92,17 +99,17 @@ LookupResult SoundLookup::OpenSoundFile(std::string_view channel, int slot, cons
 
 bool SoundLookup::LoadLipSync(const SoundNames& names, LipSync& record) {
     record.loaded = false;
-    record.spans.clear();
+    record.timeline = {};
     if (names.cog.empty()) return false;
     std::optional<ByteWindow> w;
     if (std::string path = LooseFile("cv", names.cog); !path.empty()) w = OpenFileWindow(path);
     if (!w && archives.voice && SafeName(names.cog) && archives.voice->EntrySize(names.cog) != -1)
         w = archives.voice->EntryWindow(names.cog);
     if (!w) return false;
-    // Nothing past the header and the sixteen spans is ever read.
-    uint8_t bytes[kLipSyncHeader + 8 * kLipSyncMaxSpans];
+    // Nothing past the header, the sixteen spans and the tail is ever read.
+    uint8_t bytes[kLipSyncHeader + 8 * kLipSyncMaxSpans + 4];
     const size_t n = w->ReadAt(0, bytes, sizeof bytes);
-    record.spans = ParseLipSync({bytes, n});
+    record.timeline = ParseLipSync({bytes, n});
     record.loaded = true;
     return true;
 }

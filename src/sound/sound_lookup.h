@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/scene_host.h"
 #include "platform/platform.h"
 #include "sound/sound_archive.h"
 #include "sound/sound_manager.h"
@@ -23,22 +24,18 @@ struct SoundNames {
 // Cuts a name that is too long (showing the engine's message) and forms the three names.
 SoundNames FormSoundNames(platform::Platform& platform, std::string_view name);
 
-// One timed stretch of a voice's mouth movement, in milliseconds after the voice starts.
-struct LipSyncSpan {
-    uint32_t start = 0, end = 0;
-};
-
-// The lip-sync record the talking animation reads.
+// The lip-sync record the talking animation reads: the companion file of the last voice that had
+// one, and when that voice started.
 struct LipSync {
     bool loaded = false;
-    std::vector<LipSyncSpan> spans;  // at most 16
-    uint32_t voiceStartMs = 0;
+    LipSyncTimeline timeline;
     int firstMaleIndex = 8;
 };
 
-// Parses a companion file: a 20-byte header, then up to 16 spans ended early by a pair of all ones.
-// Only what was loaded is read.
-std::vector<LipSyncSpan> ParseLipSync(std::span<const uint8_t> data);
+// Parses a companion file: a 20-byte header, then up to 16 spans, ended early by a pair of all ones
+// which is kept, followed by the tail time. Only what was loaded is read: a tail missing from the
+// file never comes due.
+LipSyncTimeline ParseLipSync(std::span<const uint8_t> data);
 
 struct LookupResult {
     int ok = 0;         // 0 on failure

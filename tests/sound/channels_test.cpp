@@ -181,8 +181,10 @@ TEST_F(Channels, VoiceDucksMusicAndAmbientAndLipSyncFollowsIt) {
     Command(cmd::cvon, {std::string("koh0001")});
     EXPECT_EQ(m_host.talking, "ko");
     ASSERT_TRUE(Ch().LipSyncRecord().loaded);
-    ASSERT_EQ(Ch().LipSyncRecord().spans.size(), 1u);
-    EXPECT_EQ(Ch().LipSyncRecord().spans[0].end, 300u);
+    ASSERT_NE(Ch().Current(), nullptr);
+    ASSERT_EQ(Ch().Current()->spans.size(), 2u);
+    EXPECT_EQ(Ch().Current()->spans[0].end, 300);
+    EXPECT_EQ(Ch().Current()->voiceStartMs, P().clock().NowMs());
     EXPECT_EQ(Ch().CurrentVoiceIndex(), 0);
     Run(10);
     EXPECT_EQ(Mgr().Slot(0).volume, 100 - 80 / 4);
@@ -190,6 +192,7 @@ TEST_F(Channels, VoiceDucksMusicAndAmbientAndLipSyncFollowsIt) {
     Run(1100);
     EXPECT_FALSE(Mgr().Slot(2).Active());
     EXPECT_EQ(m_host.talking, "") << "the talking animation ends with the voice";
+    EXPECT_EQ(Ch().Current(), nullptr);
     EXPECT_EQ(Mgr().Slot(0).volume, 20);
     EXPECT_EQ(Mgr().Slot(1).volume, 40);
 }
@@ -327,8 +330,9 @@ TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
     EXPECT_EQ(Ch().SoundRequest("cv", "koh0002", 1, 0), 1);
     EXPECT_EQ(SlotName(2), "koh0002.ogg");
     EXPECT_EQ(m_resources.voices.load(), &m_resources.cvArc) << "opened for the voice";
-    ASSERT_EQ(Ch().LipSyncRecord().spans.size(), 1u);
-    EXPECT_EQ(Ch().LipSyncRecord().spans[0].start, 5u);
+    ASSERT_NE(Ch().Current(), nullptr);
+    ASSERT_EQ(Ch().Current()->spans.size(), 1u);
+    EXPECT_EQ(Ch().Current()->spans[0].start, 5);
     Run(1100);
     EXPECT_FALSE(Mgr().Slot(2).Active());
     EXPECT_EQ(m_resources.voices.load(), nullptr) << "closed when the voice stopped";
@@ -336,20 +340,30 @@ TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
 }
 
 TEST(LipSyncFile, SpansEndAtTheMarkerOrTheLoadedSize) {
-    std::vector<uint8_t> d(20, 0);
-    auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    auto file = [](std::initializer_list<uint32_t> words) {
+        std::vector<uint8_t> d(20, 0);
+        for (uint32_t v : words)
+            for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return d;
     };
-    put(10), put(20), put(30), put(40);
-    EXPECT_EQ(ParseLipSync(d).size(), 2u);
-    d.resize(d.size() - 3);  // a cut record is not read
-    EXPECT_EQ(ParseLipSync(d).size(), 1u);
-    d.resize(28);
-    put(0xFFFFFFFFu), put(0xFFFFFFFFu), put(1), put(2);
-    EXPECT_EQ(ParseLipSync(d).size(), 1u);
-    EXPECT_TRUE(ParseLipSync(std::vector<uint8_t>(10, 0)).empty());
-    std::vector<uint8_t> many(20 + 8 * 20, 1);
-    EXPECT_EQ(ParseLipSync(many).size(), 16u);
+    constexpr uint32_t kEnd = 0xFFFFFFFFu;
+    const struct {
+        std::vector<uint8_t> data;
+        size_t spans;
+        int32_t tail;
+    } cases[] = {
+        {file({10, 20, 30, 40}), 2, INT32_MAX},
+        {file({10, 20, kEnd, kEnd, 900, 1, 2}), 2, 900},
+        {file({10, 20, kEnd, kEnd}), 2, INT32_MAX},  // the tail is not in the file
+        {std::vector<uint8_t>(20 + 8 + 3, 1), 1, INT32_MAX},  // a cut span is not read
+        {std::vector<uint8_t>(10, 0), 0, INT32_MAX},
+        {std::vector<uint8_t>(20 + 8 * 20, 1), 16, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        const LipSyncTimeline t = ParseLipSync(c.data);
+        EXPECT_EQ(t.spans.size(), c.spans) << c.data.size();
+        EXPECT_EQ(t.tailMs, c.tail) << c.data.size();
+    }
 }
 
 }  // namespace

@@ -55,8 +55,11 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
     for (const char* cv : {"koh0001", "koh0002", "koh0003"}) {
         EXPECT_EQ(sound.channels.SoundRequest("cv", cv, 1, 0), 1) << cv;
         EXPECT_EQ(sound.manager.Slot(2).Name(), std::string(cv) + ".ogg");
-        EXPECT_TRUE(sound.channels.LipSyncRecord().loaded) << cv;
-        EXPECT_GE(sound.channels.LipSyncRecord().spans.size(), 3u) << cv;
+        ASSERT_NE(sound.channels.Current(), nullptr) << cv;
+        const LipSyncTimeline& t = *sound.channels.Current();
+        EXPECT_GE(t.spans.size(), 3u) << cv;
+        EXPECT_EQ(t.spans.back().start, -1) << cv;
+        EXPECT_GT(t.tailMs, t.spans[t.spans.size() - 2].end) << cv;
     }
     EXPECT_EQ(TraceText().find(" box "), std::string::npos) << TraceText();
 }
