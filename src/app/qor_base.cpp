@@ -30,7 +30,10 @@ CQorBase::CQorBase(platform::Platform& platform, std::function<AppState()> appSt
     };
 }
 
-CQorBase::~CQorBase() = default;
+CQorBase::~CQorBase() {
+    // The feeders and the sounds' ends reach the scene and the text: they go first.
+    m_sound.reset();
+}
 
 bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameDir,
                     const int* vectorFlag) {
@@ -61,7 +64,8 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
 
     // The sound manager with its feeders, after the archives (sound stays unavailable for the
     // run when it fails).
-    m_sound = std::make_unique<SoundSystem>(m_platform, m_frame, m_gameDir);
+    m_soundHost = std::make_unique<CoreSoundHost>(m_scene);
+    m_sound = std::make_unique<SoundSystem>(m_platform, m_frame, m_gameDir, m_soundHost.get());
     m_sound->UseArchives(m_resources);
     m_sound->manager.InitSound();
 
@@ -85,31 +89,6 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     return true;
 }
 
-namespace {
-
-// The current voice's lip-sync record as the talking animations read it.
-class SoundLipSync final : public ILipSyncSource {
-public:
-    // The core's sound system, which shutdown releases before the scene.
-    explicit SoundLipSync(const std::unique_ptr<SoundSystem>& sound) : m_sound(sound) {}
-    const LipSyncTimeline* Current() override {
-        if (!m_sound) return nullptr;
-        const LipSync& r = m_sound->channels.LipSyncRecord();
-        if (!r.loaded) return nullptr;
-        m_timeline.voiceStartMs = r.voiceStartMs;
-        m_timeline.spans.clear();
-        for (const LipSyncSpan& s : r.spans)
-            m_timeline.spans.push_back({static_cast<int32_t>(s.start), static_cast<int32_t>(s.end)});
-        return &m_timeline;
-    }
-
-private:
-    const std::unique_ptr<SoundSystem>& m_sound;
-    LipSyncTimeline m_timeline;
-};
-
-}  // namespace
-
 void CQorBase::CreateScene() {
     SceneLinks links;
     links.platform = &m_platform;
@@ -118,8 +97,8 @@ void CQorBase::CreateScene() {
     links.division = m_tables.division.data();
     links.textAdvanceMode = &m_frame.textAdvanceMode;
     m_scene = std::make_unique<Scene>(links);
-    m_lipSync = std::make_unique<SoundLipSync>(m_sound);
-    m_scene->SetLipSync(m_lipSync.get());
+    // The channels give the scene the current voice's lip-sync timing.
+    m_scene->SetLipSync(&m_sound->channels);
     SceneHost& h = m_scene->Host();
     h.loadPicture = [this](Picture& pic, std::string_view name, int mode, bool mono, bool expand8) {
         return m_pictures->LoadPicture(pic, name, m_resources.pictures, mode, mono, expand8) == 1;

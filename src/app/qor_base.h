@@ -21,6 +21,7 @@
 #include "input/player_actions.h"
 #include "resources/resource_state.h"
 #include "script/frame_control.h"
+#include "app/core_sound_host.h"
 #include "sound/sound_system.h"
 
 namespace qor {
@@ -98,6 +99,7 @@ private:
     std::string m_gameDir;
     std::unique_ptr<VirtualScreens> m_screens;
     std::unique_ptr<PictureLoader> m_pictures;
+    std::unique_ptr<CoreSoundHost> m_soundHost;
     std::unique_ptr<SoundSystem> m_sound;
     MenuModel m_menu;
     PlayerActionState m_actionState;
@@ -105,7 +107,6 @@ private:
     std::unique_ptr<CPlayerActions> m_actions;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<EffectsLayer> m_effects;
-    std::unique_ptr<ILipSyncSource> m_lipSync;
 
     bool m_quit = false;
     bool m_confirming = false;
