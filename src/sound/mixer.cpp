@@ -122,6 +122,29 @@ void MixRun(const int16_t* d, uint64_t pos, uint64_t step, uint32_t n, float g0,
     }
 }
 
+// The same for a slot at half the output rate (22.05 kHz): every frame gives two output frames,
+// itself and the midpoint to the next, so no per-frame position arithmetic is needed.
+template <int Ch>
+void MixRunHalfRate(const int16_t* d, uint64_t pos, uint32_t n, float g0, float dg, float* out) {
+    uint32_t k = 0;
+    size_t idx = static_cast<size_t>(pos >> 32);
+    auto put = [&](uint32_t at, float l, float r) {
+        const float g = g0 + dg * static_cast<float>(at);
+        out[2 * at] += l * g;
+        out[2 * at + 1] += r * g;
+    };
+    auto mid = [&](size_t i, int c) { return (d[i * Ch + c] + d[(i + 1) * Ch + c]) * 0.5f; };
+    if (pos & 0xFFFFFFFFu) {  // starts between two frames
+        put(k++, mid(idx, 0), mid(idx, Ch - 1));
+        ++idx;
+    }
+    for (; k + 1 < n; k += 2, ++idx) {
+        put(k, d[idx * Ch], d[idx * Ch + Ch - 1]);
+        put(k + 1, mid(idx, 0), mid(idx, Ch - 1));
+    }
+    if (k < n) put(k, d[idx * Ch], d[idx * Ch + Ch - 1]);
+}
+
 }  // namespace
 
 void StreamBuffer::MixInto(float* out, uint32_t frames) {
@@ -138,6 +161,7 @@ void StreamBuffer::MixInto(float* out, uint32_t frames) {
     const int16_t* d = m_data.data();
     const int ch = m_format.channels;
     const bool exact = m_step == (uint64_t{1} << 32);
+    const bool halfRate = m_step == (uint64_t{1} << 31);
     uint32_t raise = 0;
     uint64_t pos = m_pos;
     for (uint32_t i = 0; i < frames;) {
@@ -166,9 +190,11 @@ void StreamBuffer::MixInto(float* out, uint32_t frames) {
         float* o = out + 2 * i;
         if (ch == 1) {
             if (exact) MixRun<1, true>(d, pos, m_step, n, g, dg, o);
+            else if (halfRate) MixRunHalfRate<1>(d, pos, n, g, dg, o);
             else MixRun<1, false>(d, pos, m_step, n, g, dg, o);
         } else {
             if (exact) MixRun<2, true>(d, pos, m_step, n, g, dg, o);
+            else if (halfRate) MixRunHalfRate<2>(d, pos, n, g, dg, o);
             else MixRun<2, false>(d, pos, m_step, n, g, dg, o);
         }
         pos += n * m_step;
@@ -191,8 +217,8 @@ void Mixer::Mix(int16_t* stereo, uint32_t frames) {
         std::fill_n(m_acc.data(), n * 2, 0.0f);
         for (StreamBuffer& b : m_buffers) b.MixInto(m_acc.data(), n);
         for (uint32_t i = 0; i < n * 2; ++i) {
-            const float v = std::nearbyint(m_acc[i]);
-            stereo[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+            const float v = std::clamp(m_acc[i], -32768.0f, 32767.0f);
+            stereo[i] = static_cast<int16_t>(std::lrint(v));
         }
         stereo += n * 2;
         frames -= n;
