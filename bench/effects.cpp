@@ -57,42 +57,25 @@ Operation Op(int code, int kind, int param) {
 
 void Target(benchmark::State& state) { state.SetLabel("target < 1 ms"); }
 
-void BM_CrossFadeUpdate(benchmark::State& state) {
+// One update of the operation at `now` ms after its start; blinds stay at step 5 of 12.
+void StepBench(benchmark::State& state, int code, int kind, int param, uint32_t now) {
     Rig rig;
-    rig.now = 500;
-    const Operation op = Op(kOpTransition, 1, 1000);
-    for (auto _ : state) rig.effects->Step(op);
-    Target(state);
-}
-BENCHMARK(BM_CrossFadeUpdate)->Unit(benchmark::kMillisecond);
-
-void BM_MaskUpdate(benchmark::State& state) {
-    Rig rig;
-    rig.now = 300;
-    const Operation op = Op(kOpTransition, 2, 1000);
-    for (auto _ : state) rig.effects->Step(op);
-    Target(state);
-}
-BENCHMARK(BM_MaskUpdate)->Unit(benchmark::kMillisecond);
-
-void BM_BlindsUpdate(benchmark::State& state) {
-    Rig rig;
-    const Operation op = Op(kOpTransition, 10, 12);
+    rig.now = now;
+    const Operation op = Op(code, kind, param);
     for (auto _ : state) {
         rig.effects->blindStep = 5;
         rig.effects->Step(op);
     }
     Target(state);
 }
-BENCHMARK(BM_BlindsUpdate)->Unit(benchmark::kMillisecond);
 
-void BM_FadeUpdate(benchmark::State& state) {
-    Rig rig;
-    rig.now = 400;
-    const Operation op = Op(kOpFadeOutBlack, 0, 1000);
-    for (auto _ : state) rig.effects->Step(op);
-    Target(state);
-}
+void BM_CrossFadeUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 1, 1000, 500); }
+void BM_MaskUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 2, 1000, 300); }
+void BM_BlindsUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 10, 12, 0); }
+void BM_FadeUpdate(benchmark::State& s) { StepBench(s, kOpFadeOutBlack, 0, 1000, 400); }
+BENCHMARK(BM_CrossFadeUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlindsUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FadeUpdate)->Unit(benchmark::kMillisecond);
 
 // Snow with all 64 particles on screen, stepping.
