@@ -133,6 +133,29 @@ void ParticleLayer::Reset() {
     filter.Reset();
 }
 
+ParticleLayer::Saved ParticleLayer::Save() const {
+    return {weather.state, weather.kind, filter.state, filter.name, filter.stepX, filter.stepY};
+}
+
+void ParticleLayer::Restore(const Saved& s, const FilterLoader& load) {
+    if (s.weatherState == kWeatherRunning) {
+        weather.Start(s.weatherKind);
+    } else if (s.weatherState == kWeatherStopping) {
+        weather.Fall(0);
+    } else {
+        weather.Reset();
+    }
+    if (s.filterState == kWeatherRunning) {
+        Filter(1, s.filterName, s.stepX, s.stepY, load);
+    } else if (s.filterState == kWeatherStopping) {
+        filter.Stop();
+    } else {
+        filter.Reset();
+    }
+    filter.stepX = s.stepX;
+    filter.stepY = s.stepY;
+}
+
 void ParticleLayer::Draw(const CBuffer& target, bool advance) {
     if (!Active()) return;
     const bool off = EffectsOff();

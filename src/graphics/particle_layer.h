@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,17 @@ public:
     void StartScrollFilter(std::string_view name, CBuffer picture);
     // Back to the title.
     void Reset();
+    // What a saved game keeps of the layer, and its restore after loading: weather state 1 starts
+    // the kind, 2 lets a running weather stop, 0 switches it off; the filter likewise with its
+    // picture name; the steps are restored in every case.
+    struct Saved {
+        int weatherState = 0, weatherKind = 0;
+        int filterState = 0;
+        std::string filterName;
+        int stepX = 0, stepY = 0;
+    };
+    Saved Save() const;
+    void Restore(const Saved& saved, const FilterLoader& load);
 
     // Draws the weather, then the filter, onto an 800x600 target; with `advance` the particles
     // move and the fades advance. The filter scrolls on every draw.

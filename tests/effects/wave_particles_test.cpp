@@ -197,5 +197,34 @@ TEST(ParticleLayer, FilterTilesThePictureOverTheScreen) {
     EXPECT_EQ(layer.filter.state, kWeatherOff);
 }
 
+TEST(ParticleLayer, SavedStateIsRestoredAfterLoading) {
+    ParticleLayer layer(nullptr, nullptr);
+    ASSERT_EQ(layer.CreateWeather(), -1);
+    int loads = 0;
+    const ParticleLayer::FilterLoader load = [&](std::string_view name, CBuffer& out) {
+        ++loads;
+        EXPECT_EQ(name, "fog");
+        return out.Create(800, 600, nullptr);
+    };
+    layer.Restore({kWeatherRunning, kWeatherPetals, kWeatherRunning, "fog", 3, -2}, load);
+    EXPECT_EQ(layer.weather.state, kWeatherRunning);
+    EXPECT_EQ(layer.weather.kind, kWeatherPetals);
+    EXPECT_EQ(layer.filter.state, kWeatherRunning);
+    EXPECT_EQ(loads, 1);
+    const ParticleLayer::Saved saved = layer.Save();
+    EXPECT_EQ(saved.filterName, "fog");
+    EXPECT_EQ(saved.stepY, -2);
+    // 2 lets what runs stop; 0 switches off; the steps come back either way.
+    layer.Restore({kWeatherStopping, 0, kWeatherStopping, "", 7, 8}, load);
+    EXPECT_EQ(layer.weather.state, kWeatherStopping);
+    EXPECT_EQ(layer.filter.state, kWeatherStopping);
+    EXPECT_EQ(layer.filter.stepX, 7);
+    layer.Restore({}, load);
+    EXPECT_EQ(layer.weather.state, kWeatherOff);
+    EXPECT_EQ(layer.weather.pendingKind, kWeatherNone);
+    EXPECT_EQ(layer.filter.state, kWeatherOff);
+    EXPECT_EQ(loads, 1);
+}
+
 }  // namespace
 }  // namespace qor::test
