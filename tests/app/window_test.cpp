@@ -10,31 +10,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Output of a shell command.
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using qortest::Capture;
+using qortest::WaitFor;
 
 TEST(RealWindow, TitledWindowAsksBeforeClosing) {
     if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb is not installed";
     qortest::TempDir dir;
     std::filesystem::create_directories(dir / "game");
-    const std::string display = ":" + std::to_string(90 + getpid() % 100);
+    std::string display = ":";
+    display += std::to_string(90 + getpid() % 100);
     const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
     qortest::RunCommand("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
                         (dir / "xvfb.pid"));

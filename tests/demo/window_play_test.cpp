@@ -15,24 +15,6 @@ using namespace std::chrono_literals;
 
 constexpr int kChoiceX = 200, kChoiceY = 490;  // the first choice's row in the message window
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
 const TraceEvent* FindEvent(const std::vector<TraceEvent>& trace, const std::string& what, size_t from = 0) {
     for (size_t i = from; i < trace.size(); ++i)
         if (trace[i].what == what) return &trace[i];
