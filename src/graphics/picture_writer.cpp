@@ -60,48 +60,67 @@ bool Opaque(const RgbaImage& im) {
     return std::all_of(im.pixels.begin(), im.pixels.end(), [](uint32_t p) { return Alpha(p) == 255; });
 }
 
+// Writes the run-length codes both streams share: copied runs (255, n, n bytes), zero runs
+// (0, n) and single values with their own code (c, v).
+class RunWriter {
+public:
+    explicit RunWriter(std::vector<uint8_t>& f) : m_f(f) {}
+    ~RunWriter() { Flush(); }
+    void Copy(uint8_t v) {
+        FlushZeros();
+        m_literal.push_back(v);
+    }
+    void Zeros(size_t n) {
+        FlushLiteral();
+        m_zeros += n;
+    }
+    void Single(uint8_t code, uint8_t v) {
+        Flush();
+        m_f.push_back(code);
+        m_f.push_back(v);
+    }
+    void Flush() {
+        FlushLiteral();
+        FlushZeros();
+    }
+
+private:
+    void FlushLiteral() {
+        for (size_t i = 0; i < m_literal.size(); i += 255) {
+            const size_t n = std::min<size_t>(255, m_literal.size() - i);
+            m_f.push_back(255);
+            m_f.push_back(static_cast<uint8_t>(n));
+            m_f.insert(m_f.end(), m_literal.begin() + i, m_literal.begin() + i + n);
+        }
+        m_literal.clear();
+    }
+    void FlushZeros() {
+        for (; m_zeros > 0; m_zeros -= std::min<size_t>(m_zeros, 255)) {
+            m_f.push_back(0);
+            m_f.push_back(static_cast<uint8_t>(std::min<size_t>(m_zeros, 255)));
+        }
+    }
+
+    std::vector<uint8_t>& m_f;
+    std::vector<uint8_t> m_literal;
+    size_t m_zeros = 0;
+};
+
 // The component stream: opaque pixels as copied runs, transparent ones as zero runs, and each
 // partly transparent pixel closed by a one-component code carrying its alpha.
 void ComponentStream(const RgbaImage& im, std::vector<uint8_t>& f) {
-    std::vector<uint8_t> literal;
-    auto flush = [&] {
-        for (size_t i = 0; i < literal.size(); i += 255) {
-            const size_t n = std::min<size_t>(255, literal.size() - i);
-            f.push_back(255);
-            f.push_back(static_cast<uint8_t>(n));
-            f.insert(f.end(), literal.begin() + i, literal.begin() + i + n);
-        }
-        literal.clear();
-    };
-    int zeros = 0;
-    auto flushZeros = [&] {
-        while (zeros > 0) {
-            const int n = std::min(zeros, 255);
-            f.push_back(0);
-            f.push_back(static_cast<uint8_t>(n));
-            zeros -= n;
-        }
-    };
+    RunWriter w(f);
     for (uint32_t p : im.pixels) {
         const uint8_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF, a = Alpha(p);
         if (a == 0) {
-            flush();
-            zeros += 3;
+            w.Zeros(3);
             continue;
         }
-        flushZeros();
-        literal.push_back(b);
-        literal.push_back(g);
-        if (a == 255) {
-            literal.push_back(r);
-        } else {
-            flush();
-            f.push_back(a);
-            f.push_back(r);
-        }
+        w.Copy(b);
+        w.Copy(g);
+        if (a == 255) w.Copy(r);
+        else w.Single(a, r);
     }
-    flush();
-    flushZeros();
 }
 
 // Palette of at most 256 colours; the colour of index 0 comes first when given.
@@ -155,42 +174,16 @@ EncodeResult EncodePicture(int kind, const RgbaImage& im) {
             std::vector<uint8_t> f = Header(kind, im.width, im.height, kPictureHeaderSize + 1024);
             auto index = BuildPalette(im, true, f);
             if (!index) return Fail("kind -8 holds at most 256 colours");
-            std::vector<uint8_t> literal;
-            auto flush = [&] {
-                for (size_t i = 0; i < literal.size(); i += 255) {
-                    const size_t n = std::min<size_t>(255, literal.size() - i);
-                    f.push_back(255);
-                    f.push_back(static_cast<uint8_t>(n));
-                    f.insert(f.end(), literal.begin() + i, literal.begin() + i + n);
-                }
-                literal.clear();
-            };
-            size_t zeros = 0;
-            auto flushZeros = [&] {
-                for (; zeros > 0; zeros -= std::min<size_t>(zeros, 255)) {
-                    f.push_back(0);
-                    f.push_back(static_cast<uint8_t>(std::min<size_t>(zeros, 255)));
-                }
-            };
-            for (uint32_t p : im.pixels) {
-                const uint8_t a = Alpha(p);
-                if (a == 0) {
-                    flush();
-                    ++zeros;
-                    continue;
-                }
-                flushZeros();
-                const uint8_t i = static_cast<uint8_t>(index->at(Rgb(p)));
-                if (a == 255) {
-                    literal.push_back(i);
-                } else {
-                    flush();
-                    f.push_back(a);
-                    f.push_back(i);
+            {
+                RunWriter w(f);
+                for (uint32_t p : im.pixels) {
+                    const uint8_t a = Alpha(p);
+                    const uint8_t i = a ? static_cast<uint8_t>(index->at(Rgb(p))) : 0;
+                    if (a == 0) w.Zeros(1);
+                    else if (a == 255) w.Copy(i);
+                    else w.Single(a, i);
                 }
             }
-            flush();
-            flushZeros();
             return Finish(std::move(f));
         }
         default:

@@ -111,10 +111,8 @@ public:
     }
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
-        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        ShowRect(picture, pitch, {x0, y0, std::min(kWidth, r.x + r.w) - x0,
-                                  std::min(kHeight, r.y + r.h) - y0},
-                 x0, y0);
+        const Rect c = ClipToPicture(r, kWidth, kHeight);
+        ShowRect(picture, pitch, c, c.x, c.y);
     }
 
     void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
