@@ -1,9 +1,8 @@
 // Full-screen 800x600 blends side by side: the engine's vector kernels (AVX2, SSE2), the scalar
 // reference of the same arithmetic form, a lookup per channel through the core's blend table,
 // SDL's own blitter and pixman's compositing.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <random>
@@ -26,10 +25,12 @@ struct Frames {
         for (auto& p : dst) p = rng() | 0xFF000000u;
     }
     qor::CBuffer Src() {
-        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(src.data()), kW, kH, kW * 4, &kVectorFlag);
+        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(src.data()), kW, kH, kW * 4,
+                                  &kVectorFlag);
     }
     qor::CBuffer Dst() {
-        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(dst.data()), kW, kH, kW * 4, &kVectorFlag);
+        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(dst.data()), kW, kH, kW * 4,
+                                  &kVectorFlag);
     }
 };
 
@@ -49,9 +50,15 @@ void Engine(benchmark::State& state, Op op, const qor::blit::RowKernels* k) {
     const qor::CBuffer s = f.Src(), d = f.Dst();
     for (auto _ : state) {
         switch (op) {
-            case Op::Alpha: qor::AlphaBlend(d, s, {0, 0, kW, kH, 0, 0}, *k); break;
-            case Op::Opacity: qor::OpacityBlend(d, s, {0, 0, kW, kH, 0, 0}, kOpacity, *k); break;
-            case Op::Add: qor::AddBlend(d, s, {0, 0, kW, kH, 0, 0}, *k); break;
+            case Op::Alpha:
+                qor::AlphaBlend(d, s, {0, 0, kW, kH, 0, 0}, *k);
+                break;
+            case Op::Opacity:
+                qor::OpacityBlend(d, s, {0, 0, kW, kH, 0, 0}, kOpacity, *k);
+                break;
+            case Op::Add:
+                qor::AddBlend(d, s, {0, 0, kW, kH, 0, 0}, *k);
+                break;
         }
         benchmark::ClobberMemory();
     }
@@ -84,8 +91,10 @@ void Table(benchmark::State& state, Op op) {
 void Sdl(benchmark::State& state, Op op) {
     Frames f;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-        f.src.data(), kW, kH, 32, kW * 4, op == Op::Alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(f.dst.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGB888);
+        f.src.data(), kW, kH, 32, kW * 4,
+        op == Op::Alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(f.dst.data(), kW, kH, 32, kW * 4,
+                                                          SDL_PIXELFORMAT_RGB888);
     SDL_SetSurfaceBlendMode(src, op == Op::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     if (op == Op::Opacity) SDL_SetSurfaceAlphaMod(src, kOpacity);
     for (auto _ : state) {
@@ -107,14 +116,14 @@ void Pixman(benchmark::State& state, Op op) {
             auto mul = [&](int sh) { return (((p >> sh) & 0xFF) * a / 255) << sh; };
             p = (a << 24) | mul(16) | mul(8) | mul(0);
         }
-    pixman_image_t* src = pixman_image_create_bits(op == Op::Alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8,
-                                                   kW, kH, f.src.data(), kW * 4);
+    pixman_image_t* src = pixman_image_create_bits(
+        op == Op::Alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kW, kH, f.src.data(), kW * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, f.dst.data(), kW * 4);
     pixman_color_t opacity = {0, 0, 0, static_cast<uint16_t>(kOpacity * 257)};
     pixman_image_t* mask = op == Op::Opacity ? pixman_image_create_solid_fill(&opacity) : nullptr;
     for (auto _ : state) {
-        pixman_image_composite32(op == Op::Add ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0,
-                                 0, 0, 0, 0, kW, kH);
+        pixman_image_composite32(op == Op::Add ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0,
+                                 0, 0, 0, 0, 0, kW, kH);
         benchmark::ClobberMemory();
     }
     if (mask) pixman_image_unref(mask);
@@ -127,13 +136,13 @@ using qor::blit::kAvx2;
 using qor::blit::kScalar;
 using qor::blit::kSse2;
 
-#define QOR_BLEND_BENCH(name, op)                                                           \
-    BENCHMARK_CAPTURE(Engine, name##_avx2, op, &kAvx2)->Unit(benchmark::kMicrosecond);    \
-    BENCHMARK_CAPTURE(Engine, name##_sse2, op, &kSse2)->Unit(benchmark::kMicrosecond);    \
-    BENCHMARK_CAPTURE(Engine, name##_scalar_reference, op, &kScalar)                      \
-        ->Unit(benchmark::kMicrosecond);                                                    \
-    BENCHMARK_CAPTURE(Table, name##_blend_table, op)->Unit(benchmark::kMicrosecond);       \
-    BENCHMARK_CAPTURE(Sdl, name##_sdl_blit, op)->Unit(benchmark::kMicrosecond);            \
+#define QOR_BLEND_BENCH(name, op)                                                      \
+    BENCHMARK_CAPTURE(Engine, name##_avx2, op, &kAvx2)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(Engine, name##_sse2, op, &kSse2)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(Engine, name##_scalar_reference, op, &kScalar)                   \
+        ->Unit(benchmark::kMicrosecond);                                               \
+    BENCHMARK_CAPTURE(Table, name##_blend_table, op)->Unit(benchmark::kMicrosecond);   \
+    BENCHMARK_CAPTURE(Sdl, name##_sdl_blit, op)->Unit(benchmark::kMicrosecond);        \
     BENCHMARK_CAPTURE(Pixman, name##_pixman, op)->Unit(benchmark::kMicrosecond);
 
 QOR_BLEND_BENCH(alpha, Op::Alpha)

@@ -44,6 +44,10 @@ bool CAppBase::Startup(const std::string& gameDir) {
     }
     m_window->Centre();
 
+    // 9. The display device: the mode list the resolution menu offers, the movie surface.
+    m_display = std::make_unique<CDisplayDevice>(m_platform, nullptr);
+    if (!m_display->Init()) return false;
+
     // 10. The key manager.
     m_keys = std::make_unique<CKeyManager>(m_platform);
     if (!m_keys->Init()) {
@@ -56,6 +60,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
     m_core = std::make_unique<CQorBase>(
         m_platform, [this] { return m_state; }, [this](AppState s) { m_state = s; });
     if (!m_core->Init(*m_window, *m_keys, gameDir, m_mmx)) return false;
+    m_display->SetScreens(&m_core->Screens());
 
     // 15. Hook order: application object, engine core, key manager.
     m_window->Hooks().AddHook(m_core.get());
@@ -78,8 +83,11 @@ void CAppBase::Shutdown() {
     m_window.reset();
     if (m_keys) m_keys->Release();
     m_instanceLock.reset();
+    if (m_display) m_display->SetScreens(nullptr);
     m_core.reset();
     m_keys.reset();
+    if (m_display) m_display->Release();
+    m_display.reset();
 }
 
 int CAppBase::AuxiliaryPump() {

@@ -7,6 +7,7 @@
 
 #include "app/qor_base.h"
 #include "app/window.h"
+#include "graphics/display_device.h"
 #include "input/key_manager.h"
 #include "platform/cpu_features.h"
 #include "platform/platform.h"
@@ -37,6 +38,7 @@ public:
     CQorBase* Core() { return m_core.get(); }
     CWindow* Window() { return m_window.get(); }
     CKeyManager* Keys() { return m_keys.get(); }
+    CDisplayDevice* Display() { return m_display.get(); }
     bool VectorPaths() const { return m_mmx[0] != 0; }
 
 private:
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<CWindow> m_window;
     std::unique_ptr<platform::InstanceLock> m_instanceLock;
     AppState m_state = AppState::None;
+    std::unique_ptr<CDisplayDevice> m_display;
     std::unique_ptr<CKeyManager> m_keys;
     std::unique_ptr<CQorBase> m_core;
     int m_mmx[2] = {0, 0};

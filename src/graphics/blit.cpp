@@ -24,7 +24,9 @@ bool Clip1(int& x, int& len, int& sx, int dlen, int slen) {
     return len > 0;
 }
 
-bool IsVector(const CBuffer& dst, int w) { return dst.VectorPath() && (w % 2) == 0; }
+bool IsVector(const CBuffer& dst, int w) {
+    return dst.VectorPath() && (w % 2) == 0;
+}
 
 template <class Row>
 void ForRows(const CBuffer& dst, const CBuffer& src, const BlitRect& r, Row row) {
@@ -32,7 +34,9 @@ void ForRows(const CBuffer& dst, const CBuffer& src, const BlitRect& r, Row row)
         row(dst.Row(r.y + j) + r.x * 4, src.Row(r.sy + j) + r.sx * 4, r.w);
 }
 
-bool Usable(const CBuffer& b) { return !b.Empty() && b.BytesPerPixel() == 4; }
+bool Usable(const CBuffer& b) {
+    return !b.Empty() && b.BytesPerPixel() == 4;
+}
 
 }  // namespace
 
@@ -97,7 +101,8 @@ void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t col
     if (!Usable(dst) || !Usable(src) ||
         !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
         return;
-    const uint32_t bgr = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+    const uint32_t bgr =
+        ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
     ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { k.colourMask(d, s, n, bgr); });
 }
 
@@ -127,7 +132,8 @@ std::vector<int> ScaleTable(int n, int m) {
     std::vector<int> t(std::max(0, n), 0);
     if (m <= 0) return t;
     for (int i = 0; i < n; ++i) {
-        const float f = static_cast<float>(i) * static_cast<float>(m) / static_cast<float>(n) + 0.5f;
+        const float f =
+            static_cast<float>(i) * static_cast<float>(m) / static_cast<float>(n) + 0.5f;
         t[i] = std::min(static_cast<int>(f), m - 1);
     }
     return t;
@@ -167,7 +173,8 @@ void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& s
     for (int& c : cols) c = (c + sx) * 4;  // byte offsets into a source row
     const auto row = blend ? k.scaledBlend : k.scaledCopy;
     for (int j = v.j0; j < v.j1; ++j)
-        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + rows[j]), cols.data() + v.i0, v.i1 - v.i0);
+        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + rows[j]), cols.data() + v.i0,
+            v.i1 - v.i0);
 }
 
 namespace {
@@ -181,8 +188,8 @@ void AverageDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& 
     const Visible v = VisiblePart(dst, x, y, w, h);
     if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
     for (int j = v.j0; j < v.j1; ++j)
-        row(dst.Row(y + j) + (x + v.i0) * 4,
-            src.Row(sy + j * factor) + (sx + v.i0 * factor) * 4, src.Pitch(), v.i1 - v.i0);
+        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + j * factor) + (sx + v.i0 * factor) * 4,
+            src.Pitch(), v.i1 - v.i0);
 }
 
 }  // namespace
@@ -192,8 +199,8 @@ void HalfDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src
     AverageDown(dst, x, y, w, h, src, sx, sy, 2, k.halfDown);
 }
 
-void QuarterDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx,
-                 int sy, const RowKernels& k) {
+void QuarterDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+                 const RowKernels& k) {
     AverageDown(dst, x, y, w, h, src, sx, sy, 4, k.quarterDown);
 }
 

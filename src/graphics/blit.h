@@ -63,8 +63,8 @@ void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& s
 // destination size. The fourth byte stays.
 void HalfDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
               const RowKernels& k = blit::Kernels());
-void QuarterDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx,
-                 int sy, const RowKernels& k = blit::Kernels());
+void QuarterDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,
+                 const RowKernels& k = blit::Kernels());
 // A zoomed draw: the averaging downscales when the ratio is exactly 2 or 4 and averaging is
 // asked for, otherwise ScaledDraw.
 void ZoomDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy,

@@ -1,18 +1,23 @@
 // The scalar references of the row kernels: each arithmetic form written out per channel.
 #include "graphics/blit_kernels.h"
-
 #include "platform/cpu_features.h"
 
 namespace qor::blit {
 
 namespace {
 
-inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t Clamp255(int v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // d + ((s - d) x w) >> 8 with an arithmetic shift; always within 0..255.
-inline uint8_t Mix8(int d, int s, int w) { return static_cast<uint8_t>(d + (((s - d) * w) >> 8)); }
+inline uint8_t Mix8(int d, int s, int w) {
+    return static_cast<uint8_t>(d + (((s - d) * w) >> 8));
+}
 // The vector form: weight already halved, >> 7, saturated like the packed instructions.
-inline uint8_t Mix7(int d, int s, int w) { return Clamp255(d + (((s - d) * w) >> 7)); }
+inline uint8_t Mix7(int d, int s, int w) {
+    return Clamp255(d + (((s - d) * w) >> 7));
+}
 
 void AlphaPlain(uint8_t* d, const uint8_t* s, int n) {
     for (int i = 0; i < n; ++i, d += 4, s += 4) {
@@ -134,10 +139,10 @@ void ScaledBlend(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
 
 }  // namespace
 
-const RowKernels kScalar = {AlphaPlain,   AlphaVector,       OpacityPlain, OpacityVector,
-                            AlphaOpacityPlain, AlphaOpacityVector, AddPlain, AddVector,
-                            ColourMask,   Fill,              HalfDown,     QuarterDown,
-                            PaletteKey,   PaletteAlpha,      ScaledCopy,   ScaledBlend};
+const RowKernels kScalar = {
+    AlphaPlain, AlphaVector,  OpacityPlain, OpacityVector, AlphaOpacityPlain, AlphaOpacityVector,
+    AddPlain,   AddVector,    ColourMask,   Fill,          HalfDown,          QuarterDown,
+    PaletteKey, PaletteAlpha, ScaledCopy,   ScaledBlend};
 
 const RowKernels& Kernels() {
     static const RowKernels& chosen = [&]() -> const RowKernels& {

@@ -1,4 +1,5 @@
-// CBuffer: the engine's 32-bit pixel image, owning aligned heap memory or viewing pixels it does not own.
+// CBuffer: the engine's 32-bit pixel image, owning aligned heap memory or viewing pixels it does
+// not own.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ struct BitmapInfo {
 };
 
 class CBuffer {
-public:
+  public:
     CBuffer() = default;
     CBuffer(CBuffer&&) noexcept = default;
     CBuffer& operator=(CBuffer&&) noexcept = default;
@@ -47,7 +48,7 @@ public:
     bool VectorPath() const { return m_pMMX && *m_pMMX; }
     const int* VectorFlag() const { return m_pMMX; }
 
-private:
+  private:
     uint8_t* m_pBits = nullptr;
     std::unique_ptr<uint8_t[]> m_pRaw;
     int m_nBitCount = 32;

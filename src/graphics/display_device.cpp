@@ -73,9 +73,11 @@ bool CDisplayDevice::CreateMovieSurface(int width, int height) {
     SectionLock lock(m_lock);
     m_movie.Release();
     if (!m_movie.Create(width, height, nullptr)) {
-        ShowErrorBox(m_platform,
-                     Sjis("CreateSurface()のエラーです。\nビデオカードドライバを最新の物に更新してください。\n"
-                          "詳細は各ビデオカードまたはビデオカードドライバの製造元にお問い合わせください。"));
+        ShowErrorBox(
+            m_platform,
+            Sjis("CreateSurface()"
+                 "のエラーです。\nビデオカードドライバを最新の物に更新してください。\n"
+                 "詳細は各ビデオカードまたはビデオカードドライバの製造元にお問い合わせください。"));
         return false;
     }
     return true;
@@ -95,8 +97,8 @@ void CDisplayDevice::DrawMovieSurface(int x, int y, int width, int height, int m
     }
     if (menuFlag == 1) y -= menuBarHeight;
     CBuffer* saved = m_screens->current;
-    CBuffer view = CBuffer::View(m_movie.Bits(), m_movie.Width(), m_movie.Height(),
-                                 m_movie.Pitch(), nullptr);
+    CBuffer view =
+        CBuffer::View(m_movie.Bits(), m_movie.Width(), m_movie.Height(), m_movie.Pitch(), nullptr);
     m_screens->current = &view;
     m_screens->ShowRect(0, 0, w - 1, h - 1, x, y);
     m_screens->current = saved;
@@ -113,8 +115,8 @@ void CDisplayDevice::CopyMovieSurface(uint32_t* dest, int rowLength, int height,
     }
     // The destination is bottom-up: screen row y + r is its row height - 1 - y - r.
     for (int r = 0; r < sh; ++r)
-        std::memcpy(dest + static_cast<size_t>(height - 1 - y - r) * rowLength + x,
-                    m_movie.Row(r), sw * 4u);
+        std::memcpy(dest + static_cast<size_t>(height - 1 - y - r) * rowLength + x, m_movie.Row(r),
+                    sw * 4u);
 }
 
 bool CD3DPresenter::Init(int displayWidth, int displayHeight) {

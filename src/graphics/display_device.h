@@ -14,7 +14,7 @@
 namespace qor {
 
 class CDisplayDevice {
-public:
+  public:
     CDisplayDevice(platform::Platform& platform, VirtualScreens* screens)
         : m_platform(platform), m_screens(screens) {}
 
@@ -44,7 +44,7 @@ public:
     // back to DrawMovieSurface when it would not fit inside 800x600 there.
     void CopyMovieSurface(uint32_t* dest, int rowLength, int height, int x, int y);
 
-private:
+  private:
     struct Desktop {
         int width = 0, height = 0, bitsPerPixel = 0;
         bool saved = false;
@@ -61,7 +61,7 @@ private:
 
 // The scaled full-screen presenter: the 4:3 back buffer for a display, presented centred.
 class CD3DPresenter {
-public:
+  public:
     explicit CD3DPresenter(platform::Platform& platform) : m_platform(platform) {}
     ~CD3DPresenter() { Release(); }
     bool Init(int displayWidth, int displayHeight);
@@ -69,7 +69,7 @@ public:
     bool Ready() const { return m_ready; }
     platform::Rect Presented() const { return m_rect; }
 
-private:
+  private:
     platform::Platform& m_platform;
     platform::Rect m_rect;
     bool m_ready = false;

@@ -13,7 +13,7 @@ struct DrawRectBox {
 };
 
 class CDrawRect {
-public:
+  public:
     virtual ~CDrawRect() = default;
     virtual void Reset();
     // Adds a rectangle of the current screen (sx, sy) shown at window (wx, wy).
@@ -24,7 +24,7 @@ public:
     const DrawRectBox& Source() const { return m_rect1; }
     const DrawRectBox& WindowRect() const { return m_rect2; }
 
-protected:
+  protected:
     DrawRectBox m_rect1;  // on the current screen
     DrawRectBox m_rect2;  // in the window
     int32_t m_valid = 0;
@@ -33,13 +33,13 @@ protected:
 class VirtualScreens;
 
 class CUBitBlt : public CDrawRect {
-public:
+  public:
     explicit CUBitBlt(VirtualScreens& screens) : m_screens(screens) {}
     ~CUBitBlt() override;
     CUBitBlt(const CUBitBlt&) = delete;
     CUBitBlt& operator=(const CUBitBlt&) = delete;
 
-private:
+  private:
     VirtualScreens& m_screens;
 };
 

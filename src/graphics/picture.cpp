@@ -15,7 +15,7 @@ constexpr size_t kPaletteOffset = 54, kPaletteSize = 1024;
 constexpr int kMaxSide = 32767;  // the picture fields are 16-bit
 
 class Bytes {
-public:
+  public:
     explicit Bytes(std::span<const uint8_t> f) : m_f(f) {}
     size_t size() const { return m_f.size(); }
     bool Has(size_t off, size_t n) const { return off <= m_f.size() && n <= m_f.size() - off; }
@@ -28,7 +28,7 @@ public:
     int32_t I32(size_t off) const { return static_cast<int32_t>(U32(off)); }
     uint8_t operator[](size_t off) const { return m_f[off]; }
 
-private:
+  private:
     std::span<const uint8_t> m_f;
 };
 
@@ -52,7 +52,9 @@ bool ValidSize(int64_t w, int64_t h, int64_t frames = 1) {
            w * h * frames <= kMaxPicturePixels;
 }
 
-int64_t AbsHeight(int32_t h) { return h < 0 ? -int64_t{h} : int64_t{h}; }
+int64_t AbsHeight(int32_t h) {
+    return h < 0 ? -int64_t{h} : int64_t{h};
+}
 
 // The component stream: B, G, R of each pixel in turn; a pixel's alpha comes with the code that
 // writes its third component. A run reaching past the picture is cut at its end; data ending
@@ -230,10 +232,13 @@ void BuildCellGroups(Picture& p) {
         const CellPicture& area = p.cells[firstFrame[s]];
         for (int step = 0; step < p.sequences[0].steps; ++step) {
             CellPicture& base = p.cells[p.StepFrame(0, step)];
-            const int x0 = std::max(area.x, base.x), x1 = std::min(area.x + area.width, base.x + base.width);
-            const int y0 = std::max(area.y, base.y), y1 = std::min(area.y + area.height, base.y + base.height);
+            const int x0 = std::max(area.x, base.x),
+                      x1 = std::min(area.x + area.width, base.x + base.width);
+            const int y0 = std::max(area.y, base.y),
+                      y1 = std::min(area.y + area.height, base.y + base.height);
             for (int y = y0; y < y1; ++y)
-                std::memset(base.pixels.data() + (static_cast<size_t>(y - base.y) * base.width + (x0 - base.x)) * 4,
+                std::memset(base.pixels.data() +
+                                (static_cast<size_t>(y - base.y) * base.width + (x0 - base.x)) * 4,
                             0, std::max(0, x1 - x0) * 4u);
         }
     }
@@ -258,7 +263,8 @@ bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
             const size_t at = f.U32(kAnimationHeaderEnd + 4 * k);
             if (!f.Has(at, 17)) return false;
             CellPicture c;
-            c.x = f.I32(at), c.y = f.I32(at + 4), c.width = f.I32(at + 8), c.height = f.I32(at + 12);
+            c.x = f.I32(at), c.y = f.I32(at + 4), c.width = f.I32(at + 8),
+            c.height = f.I32(at + 12);
             // Rectangles lie within the 16-bit range the scene positions pictures in.
             if (!ValidSize(c.width, c.height) || c.x < -kMaxSide || c.x > kMaxSide ||
                 c.y < -kMaxSide || c.y > kMaxSide ||
@@ -268,7 +274,8 @@ bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
             lastByte = f[at + 16];
             c.group = group;
             c.pixels.assign(static_cast<size_t>(c.width) * c.height * 4, 0);
-            if (!DecodeComponents(f, at + 17, c.pixels.data(), static_cast<size_t>(c.width) * c.height))
+            if (!DecodeComponents(f, at + 17, c.pixels.data(),
+                                  static_cast<size_t>(c.width) * c.height))
                 return false;
             p.cells.push_back(std::move(c));
         }
@@ -315,7 +322,9 @@ int Picture::StepFrame(int sequence, int step) const {
     return -1;
 }
 
-void Picture::Clear() { *this = Picture{}; }
+void Picture::Clear() {
+    *this = Picture{};
+}
 
 DecodeStatus DecodePicture(std::span<const uint8_t> file, Picture& pic, DecodeOptions options) {
     const Bytes f(file);
@@ -326,13 +335,23 @@ DecodeStatus DecodePicture(std::span<const uint8_t> file, Picture& pic, DecodeOp
     p.palette = pic.palette;
     bool ok = false;
     switch (h.kind) {
-        case kKindIndexed: ok = DecodeIndexed(f, h, options, p); break;
-        case kKindColour: ok = DecodeColour(f, h, p); break;
-        case kKindRunLength: ok = DecodeRunLength(f, h, p); break;
-        case kKindIndexedRunLength: ok = DecodeIndexedRunLength(f, h, p); break;
+        case kKindIndexed:
+            ok = DecodeIndexed(f, h, options, p);
+            break;
+        case kKindColour:
+            ok = DecodeColour(f, h, p);
+            break;
+        case kKindRunLength:
+            ok = DecodeRunLength(f, h, p);
+            break;
+        case kKindIndexedRunLength:
+            ok = DecodeIndexedRunLength(f, h, p);
+            break;
         case kKindAnimStacked:
         case kKindAnimCells:
-        case kKindAnimRunLength: ok = DecodeAnimation(f, h, p); break;
+        case kKindAnimRunLength:
+            ok = DecodeAnimation(f, h, p);
+            break;
         default:
             // Kept as read; it draws nothing.
             p.kind = h.kind;
@@ -428,15 +447,30 @@ void MonoRow(uint8_t* px, size_t count, int m) {
             case 1:
                 b = y - ((y * 56) >> 8), g = y - ((y * 8) >> 8), r = y + (((255 - y) * 48) >> 8);
                 break;
-            case 2: b -= (b * 51) >> 8, g -= (g * 51) >> 8; break;
-            case 3: g -= g >> 2, b += (255 - b) >> 3, r -= r >> 2; break;
-            case 4: b = 255 - b, g = 255 - g, r = 255 - r; break;
-            case 5: g -= (g * 80) >> 8, r += ((255 - r) * 96) >> 8; break;
-            case 6: b -= (b * 96) >> 8, g += ((255 - g) * 32) >> 8, r -= (r * 96) >> 8; break;
-            case 7: b -= (b * 192) >> 8, g -= (g * 192) >> 8, r += ((255 - r) * 32) >> 8; break;
-            default: b = g = r = y; break;  // 0, 8 and above: grey
+            case 2:
+                b -= (b * 51) >> 8, g -= (g * 51) >> 8;
+                break;
+            case 3:
+                g -= g >> 2, b += (255 - b) >> 3, r -= r >> 2;
+                break;
+            case 4:
+                b = 255 - b, g = 255 - g, r = 255 - r;
+                break;
+            case 5:
+                g -= (g * 80) >> 8, r += ((255 - r) * 96) >> 8;
+                break;
+            case 6:
+                b -= (b * 96) >> 8, g += ((255 - g) * 32) >> 8, r -= (r * 96) >> 8;
+                break;
+            case 7:
+                b -= (b * 192) >> 8, g -= (g * 192) >> 8, r += ((255 - r) * 32) >> 8;
+                break;
+            default:
+                b = g = r = y;
+                break;  // 0, 8 and above: grey
         }
-        px[0] = static_cast<uint8_t>(b), px[1] = static_cast<uint8_t>(g), px[2] = static_cast<uint8_t>(r);
+        px[0] = static_cast<uint8_t>(b), px[1] = static_cast<uint8_t>(g),
+        px[2] = static_cast<uint8_t>(r);
     }
 }
 

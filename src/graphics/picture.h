@@ -73,9 +73,8 @@ struct Picture {
     }
     // The 32-bit pixels (kinds 24, 32, 1, 3) as an image; animations are frameCount frames tall.
     CBuffer View(const int* vectorFlag) {
-        const int rows = kind == kKindAnimStacked || kind == kKindAnimRunLength
-                             ? height * frameCount
-                             : height;
+        const int rows =
+            kind == kKindAnimStacked || kind == kKindAnimRunLength ? height * frameCount : height;
         return CBuffer::View(pixels.data(), width, rows, width * 4, vectorFlag);
     }
     // The frame a sequence step names; -1 when the sequence or step does not exist.

@@ -46,8 +46,8 @@ int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archiv
     }
     if (m_res.buffers.large.empty()) m_res.buffers.Allocate();
     const std::vector<ResourceSource> sources = PictureSources(archive, name);
-    const LoadResult r = LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large,
-                                      m_res.buffers.small);
+    const LoadResult r =
+        LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large, m_res.buffers.small);
     // Where a failure happened, as the message names it: a loose file by its full path.
     auto where = [&]() -> std::string {
         if (r.source < sources.size())
@@ -59,11 +59,16 @@ int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archiv
         return std::string(name);
     };
     switch (r.status) {
-        case LoadStatus::Loaded: break;
+        case LoadStatus::Loaded:
+            break;
         case LoadStatus::NotFound:
-        case LoadStatus::UnsafeName: Report("ファイルオープンエラー", name); return 0;
+        case LoadStatus::UnsafeName:
+            Report("ファイルオープンエラー", name);
+            return 0;
         case LoadStatus::TooLarge:
-        case LoadStatus::Corrupt: Report("ファイルリードエラー", where()); return 0;
+        case LoadStatus::Corrupt:
+            Report("ファイルリードエラー", where());
+            return 0;
     }
     DecodeOptions options;
     options.mask = loadMode == kLoadModeMask;
@@ -81,8 +86,8 @@ int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archiv
 std::optional<std::vector<uint8_t>> PictureLoader::LoadWholeFile(std::string_view name) {
     if (m_res.buffers.large.empty()) m_res.buffers.Allocate();
     const auto sources = LooseThenArchive("grp", name, m_res.pictures, Packing::Plain);
-    const LoadResult r = LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large,
-                                      m_res.buffers.small);
+    const LoadResult r =
+        LoadResource(m_gameDir, sources, m_res.huffman, m_res.buffers.large, m_res.buffers.small);
     if (r.status != LoadStatus::Loaded) return std::nullopt;
     return std::vector<uint8_t>(r.data.begin(), r.data.end());
 }

@@ -22,7 +22,7 @@ inline constexpr int kLoadModeMask = 6;
 std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name);
 
 class PictureLoader {
-public:
+  public:
     PictureLoader(platform::Platform& platform, ResourceState& resources, std::string gameDir)
         : m_platform(platform), m_res(resources), m_gameDir(std::move(gameDir)) {}
 
@@ -37,7 +37,7 @@ public:
     // The mono mode of the "mono" command: -1 off, else the conversion to apply.
     int monoMode = -1;
 
-private:
+  private:
     void Report(std::string_view caption, std::string_view what);
 
     platform::Platform& m_platform;

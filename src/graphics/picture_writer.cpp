@@ -22,8 +22,12 @@ void Set32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint8_t Alpha(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
-uint32_t Rgb(uint32_t p) { return p & 0xFFFFFF; }
+uint8_t Alpha(uint32_t p) {
+    return static_cast<uint8_t>(p >> 24);
+}
+uint32_t Rgb(uint32_t p) {
+    return p & 0xFFFFFF;
+}
 
 std::vector<uint8_t> Header(int kind, int width, int height, uint32_t dataOffset) {
     std::vector<uint8_t> f;
@@ -46,7 +50,9 @@ EncodeResult Finish(std::vector<uint8_t> f) {
     return {std::move(f), {}};
 }
 
-EncodeResult Fail(std::string why) { return {{}, std::move(why)}; }
+EncodeResult Fail(std::string why) {
+    return {{}, std::move(why)};
+}
 
 std::string CheckSize(const RgbaImage& im) {
     if (im.width < 1 || im.height < 1 || im.width > 32767 || im.height > 32767 ||
@@ -57,13 +63,14 @@ std::string CheckSize(const RgbaImage& im) {
 }
 
 bool Opaque(const RgbaImage& im) {
-    return std::all_of(im.pixels.begin(), im.pixels.end(), [](uint32_t p) { return Alpha(p) == 255; });
+    return std::all_of(im.pixels.begin(), im.pixels.end(),
+                       [](uint32_t p) { return Alpha(p) == 255; });
 }
 
 // Writes the run-length codes both streams share: copied runs (255, n, n bytes), zero runs
 // (0, n) and single values with their own code (c, v).
 class RunWriter {
-public:
+  public:
     explicit RunWriter(std::vector<uint8_t>& f) : m_f(f) {}
     ~RunWriter() { Flush(); }
     void Copy(uint8_t v) {
@@ -84,7 +91,7 @@ public:
         FlushZeros();
     }
 
-private:
+  private:
     void FlushLiteral() {
         for (size_t i = 0; i < m_literal.size(); i += 255) {
             const size_t n = std::min<size_t>(255, m_literal.size() - i);
@@ -118,8 +125,10 @@ void ComponentStream(const RgbaImage& im, std::vector<uint8_t>& f) {
         }
         w.Copy(b);
         w.Copy(g);
-        if (a == 255) w.Copy(r);
-        else w.Single(a, r);
+        if (a == 255)
+            w.Copy(r);
+        else
+            w.Single(a, r);
     }
 }
 
@@ -151,7 +160,8 @@ EncodeResult EncodePicture(int kind, const RgbaImage& im) {
             for (int y = im.height - 1; y >= 0; --y)
                 for (int x = 0; x < im.width; ++x) {
                     const uint32_t p = im.At(x, y);
-                    f.push_back(p & 0xFF), f.push_back((p >> 8) & 0xFF), f.push_back((p >> 16) & 0xFF);
+                    f.push_back(p & 0xFF), f.push_back((p >> 8) & 0xFF),
+                        f.push_back((p >> 16) & 0xFF);
                 }
             return Finish(std::move(f));
         }
@@ -179,9 +189,12 @@ EncodeResult EncodePicture(int kind, const RgbaImage& im) {
                 for (uint32_t p : im.pixels) {
                     const uint8_t a = Alpha(p);
                     const uint8_t i = a ? static_cast<uint8_t>(index->at(Rgb(p))) : 0;
-                    if (a == 0) w.Zeros(1);
-                    else if (a == 255) w.Copy(i);
-                    else w.Single(a, i);
+                    if (a == 0)
+                        w.Zeros(1);
+                    else if (a == 255)
+                        w.Copy(i);
+                    else
+                        w.Single(a, i);
                 }
             }
             return Finish(std::move(f));
@@ -212,7 +225,8 @@ std::string CheckSequences(const std::vector<AnimationSequence>& seqs, size_t fr
     for (const AnimationSequence& s : seqs) {
         if (s.frames.size() > 65535) return "a sequence has at most 65535 steps";
         for (int fr : s.frames)
-            if (fr < 0 || static_cast<size_t>(fr) >= frames) return "a sequence names a missing frame";
+            if (fr < 0 || static_cast<size_t>(fr) >= frames)
+                return "a sequence names a missing frame";
     }
     return {};
 }
@@ -244,7 +258,8 @@ EncodeResult EncodeAnimation(int kind, const std::vector<RgbaImage>& frames,
                              const std::vector<AnimationSequence>& seqs) {
     if (kind != kKindAnimStacked && kind != kKindAnimRunLength)
         return Fail("the stacked animations are kinds 1 and 3");
-    if (frames.empty() || frames.size() > 65535) return Fail("an animation needs 1 to 65535 frames");
+    if (frames.empty() || frames.size() > 65535)
+        return Fail("an animation needs 1 to 65535 frames");
     for (const RgbaImage& im : frames) {
         if (std::string e = CheckSize(im); !e.empty()) return Fail(e);
         if (im.width != frames[0].width || im.height != frames[0].height)
@@ -272,7 +287,8 @@ EncodeResult EncodeAnimation(int kind, const std::vector<RgbaImage>& frames,
 
 EncodeResult EncodeCellAnimation(int width, int height, const std::vector<CellFrame>& frames,
                                  const std::vector<AnimationSequence>& seqs) {
-    if (frames.empty() || frames.size() > 65535) return Fail("an animation needs 1 to 65535 frames");
+    if (frames.empty() || frames.size() > 65535)
+        return Fail("an animation needs 1 to 65535 frames");
     int64_t total = 0;
     for (const CellFrame& c : frames) {
         if (std::string e = CheckSize(c.image); !e.empty()) return Fail(e);

@@ -25,7 +25,8 @@ void Clear(const CBuffer& screen) {
     for (int y = 0; y < screen.Height(); ++y) std::memset(screen.Row(y), 0, screen.Width() * 4u);
 }
 
-void CopyRect(const CBuffer& src, const CBuffer& dst, int x1, int y1, int x2, int y2, int x, int y) {
+void CopyRect(const CBuffer& src, const CBuffer& dst, int x1, int y1, int x2, int y2, int x,
+              int y) {
     Copy(dst, src, {x, y, x2 - x1 + 1, y2 - y1 + 1, x1, y1});
 }
 

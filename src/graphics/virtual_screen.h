@@ -24,7 +24,7 @@ void Clear(const CBuffer& screen);
 void CopyRect(const CBuffer& src, const CBuffer& dst, int x1, int y1, int x2, int y2, int x, int y);
 
 class VirtualScreens {
-public:
+  public:
     VirtualScreens(platform::Platform& platform, const int* vectorFlag)
         : m_platform(platform), m_pMMX(vectorFlag) {}
     VirtualScreens(const VirtualScreens&) = delete;
@@ -61,7 +61,7 @@ public:
     platform::Platform& Platform() { return m_platform; }
     const int* VectorFlag() const { return m_pMMX; }
 
-private:
+  private:
     void ShowPicture(const CBuffer& picture, int x1, int y1, int x2, int y2, int wx, int wy);
 
     platform::Platform& m_platform;

@@ -1,14 +1,16 @@
 // Fuzz target: the picture decoder on arbitrary files, in every load form, and what is done with
 // a decoded picture (conversion to an image, mono, drawing its pixels).
+#include "graphics/picture.h"
+
 #include <cstdint>
 
 #include "graphics/blit.h"
-#include "graphics/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);
     for (const qor::DecodeOptions options :
-         {qor::DecodeOptions{}, qor::DecodeOptions{.expand8 = true}, qor::DecodeOptions{.mask = true}}) {
+         {qor::DecodeOptions{}, qor::DecodeOptions{.expand8 = true},
+          qor::DecodeOptions{.mask = true}}) {
         qor::Picture pic;
         if (qor::DecodePicture(file, pic, options) != qor::DecodeStatus::Ok) continue;
         const qor::RgbaImage image = qor::ToImage(pic);

@@ -1,12 +1,13 @@
 // The blit primitives: clipping, both arithmetic forms, the choice between them, scaling, and the
 // vector kernels against the scalar references.
+#include "graphics/blit.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
 #include "graphics/blend_tables.h"
-#include "graphics/blit.h"
 #include "graphics/draw_rect.h"
 #include "platform/cpu_features.h"
 #include "support.h"
@@ -21,7 +22,9 @@ const int kOn = 1, kOff = 0;
 uint32_t Px(int b, int g, int r, int x) {
     return static_cast<uint32_t>(b) | (g << 8) | (r << 16) | (static_cast<uint32_t>(x) << 24);
 }
-int Byte(uint32_t p, int i) { return (p >> (8 * i)) & 0xFF; }
+int Byte(uint32_t p, int i) {
+    return (p >> (8 * i)) & 0xFF;
+}
 
 // ---- vector kernels against the scalar references
 
@@ -41,16 +44,18 @@ std::vector<KernelSet> VectorSets() {
 // Runs one row operation on copies of the same data with a vector set and the scalar one, over
 // widths 0..67 at odd starting pixels, and compares the whole buffers (so writes past the row
 // would show as well).
-void CompareRows(const char* what, const std::function<void(const blit::RowKernels&, uint8_t*,
-                                                             const uint8_t*, int, int)>& op,
-                 int param) {
+void CompareRows(
+    const char* what,
+    const std::function<void(const blit::RowKernels&, uint8_t*, const uint8_t*, int, int)>& op,
+    int param) {
     std::mt19937 rng(1234 + param);
     const int kLen = 80 * 4;
     std::vector<uint8_t> src(kLen + 64), dst(kLen + 64);
     for (auto& b : src) b = static_cast<uint8_t>(rng());
     for (auto& b : dst) b = static_cast<uint8_t>(rng());
     // Every alpha value appears among the source pixels across the widths tried.
-    for (int i = 0; i < kLen / 4; ++i) src[i * 4 + 3] = static_cast<uint8_t>((i * 37 + param) & 0xFF);
+    for (int i = 0; i < kLen / 4; ++i)
+        src[i * 4 + 3] = static_cast<uint8_t>((i * 37 + param) & 0xFF);
     for (const KernelSet& set : VectorSets()) {
         for (int offset : {0, 1, 3}) {
             for (int n = 0; n <= 67; ++n) {
@@ -68,20 +73,48 @@ TEST(BlitKernels, VectorKernelsMatchScalarReferences) {
     using K = const blit::RowKernels&;
     for (int a = 0; a < 256; a += 1) {
         // The alpha rows see all alpha values through the varied source bytes; `a` shifts them.
-        CompareRows("alphaPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaPlain(d, s, n); }, a);
-        CompareRows("alphaVector", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaVector(d, s, n); }, a);
-        CompareRows("opacityPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.opacityPlain(d, s, n, p); }, a);
-        CompareRows("opacityVector", [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.opacityVector(d, s, n, p); }, a);
+        CompareRows(
+            "alphaPlain",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaPlain(d, s, n); }, a);
+        CompareRows(
+            "alphaVector",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaVector(d, s, n); }, a);
+        CompareRows(
+            "opacityPlain",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.opacityPlain(d, s, n, p); }, a);
+        CompareRows(
+            "opacityVector",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.opacityVector(d, s, n, p); },
+            a);
         if (a < 255) {
-            CompareRows("alphaOpacityPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.alphaOpacityPlain(d, s, n, p); }, a);
-            CompareRows("alphaOpacityVector", [](K k, uint8_t* d, const uint8_t* s, int n, int p) { k.alphaOpacityVector(d, s, n, p); }, a);
+            CompareRows(
+                "alphaOpacityPlain",
+                [](K k, uint8_t* d, const uint8_t* s, int n, int p) {
+                    k.alphaOpacityPlain(d, s, n, p);
+                },
+                a);
+            CompareRows(
+                "alphaOpacityVector",
+                [](K k, uint8_t* d, const uint8_t* s, int n, int p) {
+                    k.alphaOpacityVector(d, s, n, p);
+                },
+                a);
         }
     }
     for (int seed : {0, 1, 2}) {
-        CompareRows("addPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.addPlain(d, s, n); }, seed);
-        CompareRows("addVector", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.addVector(d, s, n); }, seed);
-        CompareRows("colourMask", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.colourMask(d, s, n, 0x3080F0); }, seed);
-        CompareRows("fill", [](K k, uint8_t* d, const uint8_t*, int n, int) { k.fill(d, n, 0x00123456); }, seed);
+        CompareRows(
+            "addPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.addPlain(d, s, n); },
+            seed);
+        CompareRows(
+            "addVector",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.addVector(d, s, n); }, seed);
+        CompareRows(
+            "colourMask",
+            [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.colourMask(d, s, n, 0x3080F0); },
+            seed);
+        CompareRows(
+            "fill", [](K k, uint8_t* d, const uint8_t*, int n, int) { k.fill(d, n, 0x00123456); },
+            seed);
     }
 }
 
@@ -102,7 +135,8 @@ TEST(BlitKernels, AveragingKernelsMatchScalarReferences) {
                 if (n <= 70) {
                     a = b = dst;
                     set.k->quarterDown(a.data() + offset * 4, src.data() + offset * 4, sp, n);
-                    blit::kScalar.quarterDown(b.data() + offset * 4, src.data() + offset * 4, sp, n);
+                    blit::kScalar.quarterDown(b.data() + offset * 4, src.data() + offset * 4, sp,
+                                              n);
                     ASSERT_EQ(a, b) << "quarterDown " << set.name << " n=" << n;
                 }
             }
@@ -138,8 +172,8 @@ TEST(BlitKernels, GatheringKernelsMatchScalarReferences) {
                         k.paletteKey(d, index.data() + offset, palette.data(), n);
                     });
                     check("paletteAlpha", [&](const blit::RowKernels& k, uint8_t* d) {
-                        k.paletteAlpha(d, index.data() + offset, alpha.data() + offset, palette.data(),
-                                       tables.division.data(), n);
+                        k.paletteAlpha(d, index.data() + offset, alpha.data() + offset,
+                                       palette.data(), tables.division.data(), n);
                     });
                     check("scaledCopy", [&](const blit::RowKernels& k, uint8_t* d) {
                         k.scaledCopy(d, srow.data(), offsets.data() + offset, n);
@@ -187,21 +221,45 @@ TEST(Blit, BlendArithmeticCases) {
         std::function<void(const CBuffer&, const CBuffer&)> op;
         uint32_t d, s, expect;
     } cases[] = {
-        {"alpha 0 keeps colour, sets X", [](auto& d, auto& s) { AlphaBlend(d, s, {0, 0, 1, 1, 0, 0}); },
+        {"alpha 0 keeps colour, sets X",
+         [](auto& d, auto& s) {
+             AlphaBlend(d, s, {0, 0, 1, 1, 0, 0});
+         },
          Px(9, 8, 7, 6), Px(200, 200, 200, 0), Px(9, 8, 7, 0)},
-        {"alpha 128", [](auto& d, auto& s) { AlphaBlend(d, s, {0, 0, 1, 1, 0, 0}); },
+        {"alpha 128",
+         [](auto& d, auto& s) {
+             AlphaBlend(d, s, {0, 0, 1, 1, 0, 0});
+         },
          Px(0, 100, 255, 0), Px(255, 0, 255, 128), Px(127, 50, 255, 128)},
-        {"opacity -5 is 0", [](auto& d, auto& s) { OpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, -5); },
+        {"opacity -5 is 0",
+         [](auto& d, auto& s) {
+             OpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, -5);
+         },
          Px(9, 8, 7, 6), Px(200, 200, 200, 200), Px(9, 8, 7, 6)},
-        {"opacity 300 is 255", [](auto& d, auto& s) { OpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 300); },
+        {"opacity 300 is 255",
+         [](auto& d, auto& s) {
+             OpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 300);
+         },
          Px(0, 0, 0, 6), Px(255, 100, 1, 200), Px(254, 99, 0, 6)},
-        {"alpha-opacity", [](auto& d, auto& s) { AlphaOpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 128); },
+        {"alpha-opacity",
+         [](auto& d, auto& s) {
+             AlphaOpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 128);
+         },
          Px(0, 0, 0, 0), Px(255, 255, 255, 255), Px(126, 126, 126, 127)},
-        {"alpha-opacity 255 is alpha", [](auto& d, auto& s) { AlphaOpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 400); },
+        {"alpha-opacity 255 is alpha",
+         [](auto& d, auto& s) {
+             AlphaOpacityBlend(d, s, {0, 0, 1, 1, 0, 0}, 400);
+         },
          Px(0, 0, 0, 0), Px(255, 255, 255, 255), Px(254, 254, 254, 255)},
-        {"add saturates, X kept", [](auto& d, auto& s) { AddBlend(d, s, {0, 0, 1, 1, 0, 0}); },
+        {"add saturates, X kept",
+         [](auto& d, auto& s) {
+             AddBlend(d, s, {0, 0, 1, 1, 0, 0});
+         },
          Px(200, 1, 0, 7), Px(100, 2, 0, 200), Px(255, 3, 0, 7)},
-        {"colour mask", [](auto& d, auto& s) { ColourMask(d, s, {0, 0, 1, 1, 0, 0}, 0x0000FF); },
+        {"colour mask",
+         [](auto& d, auto& s) {
+             ColourMask(d, s, {0, 0, 1, 1, 0, 0}, 0x0000FF);
+         },
          Px(0, 100, 0, 7), Px(1, 2, 3, 128), Px(0, 50, 127, 7)},
     };
     for (const Case& c : cases) {
@@ -234,14 +292,14 @@ struct ClipCase {
 TEST(Blit, ClippingTablePerPrimitive) {
     const int dw = 40, dh = 3, sw = 50, sh = 3;
     const ClipCase cases[] = {
-        {{-10, 0, 30, 1, 0, 0}, 0, 20, 10},   // negative x: 20 columns from source column 10
-        {{40, 0, 5, 1, 0, 0}, 0, 0, 0},       // x at the destination width: nothing
-        {{35, 0, 10, 1, 0, 0}, 35, 5, 0},     // cut to the destination
-        {{0, 0, 30, 1, 45, 0}, 0, 5, 45},     // cut to the source
-        {{5, 0, 10, 1, -3, 0}, 8, 7, 0},      // negative source x moves the destination on
-        {{0, 0, 0, 1, 0, 0}, 0, 0, 0},        // zero width
-        {{0, -1, 5, 1, 0, 0}, 0, 0, 0},       // the one row lies above the image
-        {{0, 3, 5, 1, 0, 0}, 0, 0, 0},        // and below it
+        {{-10, 0, 30, 1, 0, 0}, 0, 20, 10},  // negative x: 20 columns from source column 10
+        {{40, 0, 5, 1, 0, 0}, 0, 0, 0},      // x at the destination width: nothing
+        {{35, 0, 10, 1, 0, 0}, 35, 5, 0},    // cut to the destination
+        {{0, 0, 30, 1, 45, 0}, 0, 5, 45},    // cut to the source
+        {{5, 0, 10, 1, -3, 0}, 8, 7, 0},     // negative source x moves the destination on
+        {{0, 0, 0, 1, 0, 0}, 0, 0, 0},       // zero width
+        {{0, -1, 5, 1, 0, 0}, 0, 0, 0},      // the one row lies above the image
+        {{0, 3, 5, 1, 0, 0}, 0, 0, 0},       // and below it
     };
     std::vector<uint8_t> index(sw * sh), alpha(sw * sh, 255), palette(1024);
     for (int i = 0; i < sw * sh; ++i) index[i] = static_cast<uint8_t>(1 + i % sw);
@@ -254,18 +312,21 @@ TEST(Blit, ClippingTablePerPrimitive) {
             {"copy", [](auto& d, auto& s, BlitRect r) { Copy(d, s, r); }},
             {"alpha", [](auto& d, auto& s, BlitRect r) { AlphaBlend(d, s, r); }},
             {"opacity", [](auto& d, auto& s, BlitRect r) { OpacityBlend(d, s, r, 256); }},
-            {"alpha-opacity", [](auto& d, auto& s, BlitRect r) { AlphaOpacityBlend(d, s, r, 255); }},
+            {"alpha-opacity",
+             [](auto& d, auto& s, BlitRect r) { AlphaOpacityBlend(d, s, r, 255); }},
             {"add", [](auto& d, auto& s, BlitRect r) { AddBlend(d, s, r); }},
-            {"palette key", [&](auto& d, auto&, BlitRect r) { PaletteKey(d, idx, palette.data(), r); }},
-            {"palette alpha", [&](auto& d, auto&, BlitRect r) {
+            {"palette key",
+             [&](auto& d, auto&, BlitRect r) { PaletteKey(d, idx, palette.data(), r); }},
+            {"palette alpha",
+             [&](auto& d, auto&, BlitRect r) {
                  PaletteAlpha(d, idx, palette.data(), tables.division.data(), r);
              }},
         };
     for (const auto& [name, op] : prims) {
         for (const ClipCase& c : cases) {
             CBuffer d = MakeImage(dw, dh, &kOff, [](int, int) { return Px(0, 0, 0, 0); });
-            CBuffer s = MakeImage(sw, sh, &kOff,
-                                  [](int x, int) { return Px(x + 1, x + 1, x + 1, 255); });
+            CBuffer s =
+                MakeImage(sw, sh, &kOff, [](int x, int) { return Px(x + 1, x + 1, x + 1, 255); });
             op(d, s, c.r);
             for (int y = 0; y < dh; ++y)
                 for (int x = 0; x < dw; ++x) {
@@ -336,7 +397,8 @@ TEST(Blit, PaletteAlphaUsesTheDivisionTable) {
     std::vector<uint8_t> palette(1024);
     palette[4] = 200, palette[5] = 0, palette[6] = 255;
     CBuffer d = MakeImage(3, 1, &kOn, [](int, int) { return Px(50, 50, 50, 9); });
-    PaletteAlpha(d, {index, alpha, 3, 1, 3}, palette.data(), tables.division.data(), {0, 0, 3, 1, 0, 0});
+    PaletteAlpha(d, {index, alpha, 3, 1, 3}, palette.data(), tables.division.data(),
+                 {0, 0, 3, 1, 0, 0});
     EXPECT_EQ(*d.Pixel(0, 0), Px(50, 50, 50, 9));
     // 155 x 50 / 255 = 30, 100 x 200 / 255 = 78; 100 x 255 / 255 = 100
     EXPECT_EQ(*d.Pixel(1, 0), Px(30 + 78, 30, 30 + 100, 0));

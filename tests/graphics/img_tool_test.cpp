@@ -17,7 +17,8 @@ std::vector<uint32_t> Image(int w, int h, bool alphaRamp, bool fewColours) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t a = alphaRamp ? x * 255 / (w - 1) : 255;
-            uint32_t c = fewColours ? ((x / 8) * 0x203040u) : (x * 4u) << 16 | (y * 30u) << 8 | (255u - x * 4);
+            uint32_t c = fewColours ? ((x / 8) * 0x203040u)
+                                    : (x * 4u) << 16 | (y * 30u) << 8 | (255u - x * 4);
             px.push_back(a == 0 ? 0 : (a << 24) | (c & 0xFFFFFF));
         }
     return px;
@@ -29,15 +30,20 @@ TEST(ImgTool, RoundTripsEachKind) {
         const char* args;
         bool alpha, few;
     } cases[] = {
-        {"--kind 32", true, false}, {"--kind 32 --pack", true, false}, {"--kind 24", false, false},
-        {"--kind 8", false, true},  {"--kind -8", true, true},         {"--kind -8 --pack", true, true},
+        {"--kind 32", true, false},  {"--kind 32 --pack", true, false},
+        {"--kind 24", false, false}, {"--kind 8", false, true},
+        {"--kind -8", true, true},   {"--kind -8 --pack", true, true},
     };
     for (const Case& c : cases) {
         const std::vector<uint32_t> px = Image(64, 8, c.alpha, c.few);
         ASSERT_TRUE(platform::WritePng(dir / "a.png", px.data(), 64, 8, 64, true));
         const std::string tool = QortoolBinary() + " img ";
-        ASSERT_EQ(RunCommand(tool + "encode " + c.args + " " + (dir / "a.png") + " " + (dir / "a.abm")), 0) << c.args;
-        ASSERT_EQ(RunCommand(tool + "decode " + (dir / "a.abm") + " " + (dir / "b.png")), 0) << c.args;
+        ASSERT_EQ(
+            RunCommand(tool + "encode " + c.args + " " + (dir / "a.png") + " " + (dir / "a.abm")),
+            0)
+            << c.args;
+        ASSERT_EQ(RunCommand(tool + "decode " + (dir / "a.abm") + " " + (dir / "b.png")), 0)
+            << c.args;
         const auto back = platform::ReadPng(dir / "b.png");
         ASSERT_TRUE(back);
         EXPECT_EQ(back->pixels, px) << c.args;
@@ -66,9 +72,10 @@ TEST(ImgTool, AnimationsMasksAndRefusals) {
     EXPECT_EQ(strip->height, 8);
     EXPECT_TRUE(std::equal(f1.begin(), f1.end(), strip->pixels.begin() + 64));
     // Cells and masks.
-    ASSERT_EQ(RunCommand(tool + "encode --kind 2 --size 16x4 --seq 0 --seq 1 0,0,0:" + (dir / "f0.png") +
-                         " 2,1,1:" + (dir / "f1.png") + " " + (dir / "cells.abm")),
-              0);
+    ASSERT_EQ(
+        RunCommand(tool + "encode --kind 2 --size 16x4 --seq 0 --seq 1 0,0,0:" + (dir / "f0.png") +
+                   " 2,1,1:" + (dir / "f1.png") + " " + (dir / "cells.abm")),
+        0);
     std::vector<uint32_t> grey(8 * 2);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = 0xFF000000u | (i * 16) * 0x010101u;
     ASSERT_TRUE(platform::WritePng(dir / "g.png", grey.data(), 8, 2, 8, true));
@@ -78,10 +85,16 @@ TEST(ImgTool, AnimationsMasksAndRefusals) {
     ASSERT_EQ(DecodePicture(*mask, m, {.mask = true}), DecodeStatus::Ok);
     EXPECT_EQ(m.IndexPlane()[599 * 800 + 799], 15 * 16);
     // What a kind cannot hold, and damaged input, fail with a message and write nothing.
-    EXPECT_EQ(RunCommand(tool + "encode --kind 24 " + (dir / "f1.png") + " " + (dir / "no.abm") + " 2>/dev/null"), 1);
+    EXPECT_EQ(RunCommand(tool + "encode --kind 24 " + (dir / "f1.png") + " " + (dir / "no.abm") +
+                         " 2>/dev/null"),
+              1);
     EXPECT_FALSE(platform::FileExists(dir / "no.abm"));
-    EXPECT_EQ(RunCommand(tool + "decode " + (dir / "f0.png") + " " + (dir / "no.png") + " 2>/dev/null"), 1);
-    EXPECT_EQ(RunCommand(tool + "encode --kind 7 " + (dir / "f0.png") + " " + (dir / "no.abm") + " 2>/dev/null"), 1);
+    EXPECT_EQ(
+        RunCommand(tool + "decode " + (dir / "f0.png") + " " + (dir / "no.png") + " 2>/dev/null"),
+        1);
+    EXPECT_EQ(RunCommand(tool + "encode --kind 7 " + (dir / "f0.png") + " " + (dir / "no.abm") +
+                         " 2>/dev/null"),
+              1);
     EXPECT_EQ(RunCommand(tool + "encode " + (dir / "f0.png") + " 2>/dev/null"), 2);
 }
 

@@ -22,8 +22,9 @@ std::vector<uint8_t> Tagged(uint8_t tag) {
 
 void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Game {
@@ -49,7 +50,9 @@ struct Game {
     }
 };
 
-std::vector<uint8_t> Packed(const std::vector<uint8_t>& plain) { return *qortool::HuffPack(plain); }
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& plain) {
+    return *qortool::HuffPack(plain);
+}
 
 TEST(PictureLoader, LookupOrder) {
     const struct Case {
@@ -59,15 +62,29 @@ TEST(PictureLoader, LookupOrder) {
         const char* name;
         int expectTag;  // 0: not found
     } cases[] = {
-        {"loose .abm first", {{"bg.abm", Tagged(1)}, {"bg.bmp", Tagged(2)}, {"bg.dat", Packed(Tagged(3))}},
-         {{"bg.abm", Tagged(4)}}, "bg", 1},
+        {"loose .abm first",
+         {{"bg.abm", Tagged(1)}, {"bg.bmp", Tagged(2)}, {"bg.dat", Packed(Tagged(3))}},
+         {{"bg.abm", Tagged(4)}},
+         "bg",
+         1},
         {"then .bmp", {{"bg.bmp", Tagged(2)}, {"bg.dat", Packed(Tagged(3))}}, {}, "bg", 2},
-        {"a loose packed .dat before the archive", {{"BG.DAT", Packed(Tagged(3))}},
-         {{"bg.abm", Tagged(4)}}, "bg", 3},
-        {"archive .abm before .dat", {}, {{"bg.abm", Tagged(4)}, {"bg.dat", Packed(Tagged(5))}}, "bg", 4},
+        {"a loose packed .dat before the archive",
+         {{"BG.DAT", Packed(Tagged(3))}},
+         {{"bg.abm", Tagged(4)}},
+         "bg",
+         3},
+        {"archive .abm before .dat",
+         {},
+         {{"bg.abm", Tagged(4)}, {"bg.dat", Packed(Tagged(5))}},
+         "bg",
+         4},
         {"archive .bmp", {}, {{"bg.bmp", Tagged(6)}, {"bg.dat", Packed(Tagged(5))}}, "bg", 6},
         {"archive packed .dat", {}, {{"bg.dat", Packed(Tagged(5))}}, "bg", 5},
-        {"a period: only that name", {{"bg.abm", Tagged(1)}, {"bg.msk", Tagged(7)}}, {}, "bg.msk", 7},
+        {"a period: only that name",
+         {{"bg.abm", Tagged(1)}, {"bg.msk", Tagged(7)}},
+         {},
+         "bg.msk",
+         7},
         {"a period finds no extension", {{"bg.abm", Tagged(1)}}, {}, "bg.x", 0},
         {"a period in the archive", {}, {{"m.msk", Tagged(8)}}, "m.msk", 8},
         {"nothing", {}, {{"other.abm", Tagged(4)}}, "bg", 0},
@@ -91,9 +108,12 @@ TEST(PictureLoader, LookupOrder) {
 }
 
 TEST(PictureLoader, BadPicturesKeepThePreviousOne) {
-    std::vector<uint8_t> truncated = EncodePicture(32, RgbaImage{4, 4, std::vector<uint32_t>(16, 0xFF112233)}).file;
+    std::vector<uint8_t> truncated =
+        EncodePicture(32, RgbaImage{4, 4, std::vector<uint32_t>(16, 0xFF112233)}).file;
     truncated.resize(truncated.size() - 3);
-    Game g({{"ok.abm", Tagged(9)}, {"bad.abm", truncated}, {"broken.dat", {1, 2, 3}},
+    Game g({{"ok.abm", Tagged(9)},
+            {"bad.abm", truncated},
+            {"broken.dat", {1, 2, 3}},
             {"wipe.msk", Tagged(1)}},
            {});
     Picture p;
@@ -104,9 +124,12 @@ TEST(PictureLoader, BadPicturesKeepThePreviousOne) {
         std::string message;
     } cases[] = {
         {"bad", 0, "ファイルリードエラー|不正なグラフィック指定：" + g.dir.str() + "/grp/bad.abm"},
-        {"broken", 0, "ファイルリードエラー|不正なグラフィック指定：" + g.dir.str() + "/grp/broken.dat"},
-        {"wipe.msk", kLoadModeMask, "ファイルリードエラー|不正なグラフィック指定：" + g.dir.str() + "/grp/wipe.msk"},
-        {"a_name_of_twenty_byt", 0, "ファイルオープンエラー|不正なグラフィック指定：a_name_of_twenty_byt"},
+        {"broken", 0,
+         "ファイルリードエラー|不正なグラフィック指定：" + g.dir.str() + "/grp/broken.dat"},
+        {"wipe.msk", kLoadModeMask,
+         "ファイルリードエラー|不正なグラフィック指定：" + g.dir.str() + "/grp/wipe.msk"},
+        {"a_name_of_twenty_byt", 0,
+         "ファイルオープンエラー|不正なグラフィック指定：a_name_of_twenty_byt"},
         {"../ok", 0, "ファイルオープンエラー|不正なグラフィック指定：../ok"},
     };
     for (const Case& c : cases) {

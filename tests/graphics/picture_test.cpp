@@ -1,10 +1,11 @@
 // Picture files: every kind decoded from fixtures written byte by byte, run-length edge codes,
 // height signs, masks, memory reuse, malformed files, the encoder's round trips and mono.
+#include "graphics/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "graphics/picture.h"
 #include "graphics/picture_writer.h"
 
 namespace qor {
@@ -119,7 +120,8 @@ TEST(PictureDecode, IndexedRunLengthFillsBothPlanes) {
     Picture p;
     ASSERT_EQ(DecodePicture(File(-8, 5, 1, 1078, rest), p), DecodeStatus::Ok);
     EXPECT_EQ(p.kind, -8);
-    const Bytes index(p.IndexPlane(), p.IndexPlane() + 5), alpha(p.AlphaPlane(), p.AlphaPlane() + 5);
+    const Bytes index(p.IndexPlane(), p.IndexPlane() + 5),
+        alpha(p.AlphaPlane(), p.AlphaPlane() + 5);
     EXPECT_EQ(index, (Bytes{0, 0, 7, 8, 9}));
     EXPECT_EQ(alpha, (Bytes{0, 0, 255, 255, 40}));
     // As a 32-bit image: palette colours, palette entry 0's colour for transparent pixels.
@@ -180,8 +182,8 @@ TEST(PictureDecode, CellAnimationGroupsAndTheirHoles) {
         f.insert(f.end(), stream.begin(), stream.end());
         return f;
     };
-    const Bytes f0 = frame(0, 0, 4, 2, 5, {255, 24, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    const Bytes f0 = frame(0, 0, 4, 2, 5, {255, 24, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                           1,   1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     const Bytes f1 = frame(1, 1, 2, 1, 9, {255, 6, 2, 2, 2, 2, 2, 2});
     const Bytes f2 = frame(1, 1, 2, 1, 9, {255, 6, 3, 3, 3, 3, 3, 3});
     // Sequences: 0 shows frame 0; 1 (play once) shows frames 1, 2.
@@ -234,7 +236,8 @@ TEST(PictureDecode, MasksAreKind8StretchedTo800x600) {
     EXPECT_EQ(t.IndexPlane()[1234], 0);
     // Only kind 8 is a mask.
     Picture c;
-    EXPECT_EQ(DecodePicture(File(24, 1, 1, 54, {1, 2, 3}), c, {.mask = true}), DecodeStatus::Malformed);
+    EXPECT_EQ(DecodePicture(File(24, 1, 1, 54, {1, 2, 3}), c, {.mask = true}),
+              DecodeStatus::Malformed);
 }
 
 TEST(PictureDecode, SameKindAndSizeReuseThePixelMemory) {
@@ -277,15 +280,21 @@ TEST(PictureDecode, MalformedFilesChangeNothing) {
         {"stream ends", File(32, 2, 1, 54, {255, 3, 1, 2, 3})},
         {"literal run past the file", File(32, 2, 1, 54, {255, 6, 1, 2})},
         {"code without its byte", File(32, 1, 1, 54, {255})},
-        {"index stream ends", File(-8, 3, 1, 1078, [&] { Bytes b = pal; b.insert(b.end(), {255, 2, 1, 1}); return b; }())},
+        {"index stream ends", File(-8, 3, 1, 1078,
+                                   [&] {
+                                       Bytes b = pal;
+                                       b.insert(b.end(), {255, 2, 1, 1});
+                                       return b;
+                                   }())},
         {"animation header short", File(1, 1, 1, 0, {0, 0, 1})},
         {"no frames", anim(3, 0, 0, {})},
         {"block past the end", anim(3, 1, 100, {70, 0, 0, 0})},
         {"frame offset outside", anim(3, 1, 6, {200, 0, 0, 0, 0, 0, 1, 0, 0, 0})},
-        {"step names a missing frame", anim(3, 1, 6, {76, 0, 0, 0, 0, 0, 1, 0, 3, 0, 255, 3, 1, 2, 3})},
+        {"step names a missing frame",
+         anim(3, 1, 6, {76, 0, 0, 0, 0, 0, 1, 0, 3, 0, 255, 3, 1, 2, 3})},
         {"record past the block", anim(3, 1, 6, {76, 0, 0, 0, 0, 0, 2, 0, 0, 0, 255, 3, 1, 2, 3})},
-        {"cell of width 0", anim(2, 1, 6, {76, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                            0, 0, 0, 0, 1, 0, 0, 0, 0})},
+        {"cell of width 0", anim(2, 1, 6, {76, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                           0,  0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         Picture p;
@@ -319,14 +328,15 @@ RgbaImage Ramp(int w, int h, bool alpha) {
 TEST(PictureEncode, EveryKindRoundTripsWhatItCanHold) {
     RgbaImage few{300, 2, {}};  // 300 pixels wide: runs longer than 255
     for (int i = 0; i < 600; ++i)
-        few.pixels.push_back(i % 5 == 0 ? 0u : 0xFF000000u | ((i % 3) * 0x402010) | (i % 7 ? 0x80000000u : 0));
+        few.pixels.push_back(
+            i % 5 == 0 ? 0u : 0xFF000000u | ((i % 3) * 0x402010) | (i % 7 ? 0x80000000u : 0));
     for (uint32_t& p : few.pixels)
         if (p && (p >> 24) != 0xFF) p = (p & 0x00FFFFFF) | 0x7F000000u;
     const struct Case {
         int kind;
         RgbaImage image;
     } cases[] = {
-        {32, Ramp(67, 5, true)}, {32, few},  {24, Ramp(31, 3, false)},
+        {32, Ramp(67, 5, true)}, {32, few}, {24, Ramp(31, 3, false)},
         {8, Ramp(9, 4, false)},  {-8, few},
     };
     for (const Case& c : cases) {
@@ -375,13 +385,14 @@ TEST(PictureEncode, AnimationsAndMasksRoundTrip) {
     EXPECT_EQ(c.cells.size(), 3u);
 
     RgbaImage grey{4, 2, {}};
-    for (uint32_t v : {0u, 50u, 100u, 150u, 200u, 250u, 255u, 1u}) grey.pixels.push_back(0xFF000000u | v * 0x010101u);
+    for (uint32_t v : {0u, 50u, 100u, 150u, 200u, 250u, 255u, 1u})
+        grey.pixels.push_back(0xFF000000u | v * 0x010101u);
     const EncodeResult m = EncodeMask(grey);
     ASSERT_TRUE(m.ok());
     Picture mask;
     ASSERT_EQ(DecodePicture(m.file, mask, {.mask = true}), DecodeStatus::Ok);
     EXPECT_EQ(mask.IndexPlane()[0], 0);
-    EXPECT_EQ(mask.IndexPlane()[200], 50);   // column 200 of 800 is mask column 1
+    EXPECT_EQ(mask.IndexPlane()[200], 50);  // column 200 of 800 is mask column 1
     EXPECT_EQ(mask.IndexPlane()[599 * 800 + 799], 1);
     grey.pixels[3] = 0xFF102030;
     EXPECT_FALSE(EncodeMask(grey).ok());
@@ -393,9 +404,9 @@ TEST(Mono, EachModeOnOnePixel) {
         int mode;
         uint8_t b, g, r;
     } cases[] = {
-        {0, 125, 125, 125}, {9, 125, 125, 125}, {1, 98, 122, 149}, {2, 81, 121, 200},
-        {3, 119, 113, 150}, {4, 155, 105, 55},  {5, 100, 104, 220}, {6, 63, 163, 125},
-        {7, 25, 38, 206},
+        {0, 125, 125, 125}, {9, 125, 125, 125}, {1, 98, 122, 149},
+        {2, 81, 121, 200},  {3, 119, 113, 150}, {4, 155, 105, 55},
+        {5, 100, 104, 220}, {6, 63, 163, 125},  {7, 25, 38, 206},
     };
     for (const Case& c : cases) {
         uint8_t px[4] = {100, 150, 200, 77};
@@ -409,7 +420,14 @@ TEST(Mono, EachModeOnOnePixel) {
     MonoRow(off, 1, -1);
     EXPECT_EQ(off[0], 1);
     Picture idx;
-    ASSERT_EQ(DecodePicture(File(-8, 1, 1, 1078, [] { Bytes b = Palette(); b.insert(b.end(), {255, 1, 3}); return b; }()), idx), DecodeStatus::Ok);
+    ASSERT_EQ(DecodePicture(File(-8, 1, 1, 1078,
+                                 [] {
+                                     Bytes b = Palette();
+                                     b.insert(b.end(), {255, 1, 3});
+                                     return b;
+                                 }()),
+                            idx),
+              DecodeStatus::Ok);
     const auto before = idx.palette;
     ApplyMono(idx, 4);
     EXPECT_EQ(idx.palette, before);  // index kinds are not converted

@@ -59,8 +59,8 @@ TEST(Presenting, ShowRectCutsToThePicture) {
         int showX, showY;
     } cases[] = {
         {0, 0, 799, 599, 0, 0, {0, 0, 800, 600}, 0, 0},
-        {0, 0, 800, 600, 0, 0, {0, 0, 800, 600}, 0, 0},       // never 801 wide
-        {-20, -10, 29, 9, -20, -10, {0, 0, 30, 10}, 0, 0},    // negative corner cut on both sides
+        {0, 0, 800, 600, 0, 0, {0, 0, 800, 600}, 0, 0},     // never 801 wide
+        {-20, -10, 29, 9, -20, -10, {0, 0, 30, 10}, 0, 0},  // negative corner cut on both sides
         {700, 500, 900, 700, 700, 500, {700, 500, 100, 100}, 700, 500},
         {10, 10, 20, 20, 790, 595, {10, 10, 10, 5}, 790, 595},  // cut by the window
         {900, 0, 950, 10, 0, 0, {0, 0, 0, 0}, 0, 0},            // wholly outside

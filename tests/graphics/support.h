@@ -15,7 +15,7 @@
 namespace qor::test {
 
 class RecordingVideo final : public platform::IVideo {
-public:
+  public:
     struct Shown {
         platform::Rect source;
         int wx, wy;
@@ -74,7 +74,7 @@ public:
 };
 
 class RecordingBoxes final : public platform::IMessageBoxes {
-public:
+  public:
     std::vector<std::string> shown;  // "caption|text" in UTF-8
     platform::BoxAnswer Show(std::string_view caption, std::string_view text, platform::BoxButtons,
                              platform::BoxIcon) override {
@@ -84,7 +84,7 @@ public:
 };
 
 class TestPlatform final : public platform::Platform {
-public:
+  public:
     TestPlatform() : Platform(platform::RunOptions{}) {
         m_clock = std::make_unique<platform::VirtualClock>();
         m_trace = std::make_unique<platform::Trace>(*m_clock, "");

@@ -117,13 +117,15 @@ int Encode(const std::vector<std::string>& args) {
         }
         if (seqs.empty()) {
             seqs.push_back({});
-            for (size_t k = 0; k < frames.size(); ++k) seqs[0].frames.push_back(static_cast<int>(k));
+            for (size_t k = 0; k < frames.size(); ++k)
+                seqs[0].frames.push_back(static_cast<int>(k));
         }
         result = qor::EncodeAnimation(*kind, frames, seqs);
     } else if (*kind == 2) {
         int w = 0, h = 0;
         const size_t x = size.find('x');
-        if (x == std::string::npos || !ParseInt(size.substr(0, x), w) || !ParseInt(size.substr(x + 1), h))
+        if (x == std::string::npos || !ParseInt(size.substr(0, x), w) ||
+            !ParseInt(size.substr(x + 1), h))
             return Usage();
         std::vector<qor::CellFrame> frames;
         for (const std::string& f : files) {
@@ -134,7 +136,8 @@ int Encode(const std::vector<std::string>& args) {
             bool ok = colon != std::string::npos;
             for (int k = 0; ok && k < 3; ++k) {
                 const size_t end = k < 2 ? f.find(',', start) : colon;
-                ok = end != std::string::npos && end <= colon && ParseInt(f.substr(start, end - start), vals[k]);
+                ok = end != std::string::npos && end <= colon &&
+                     ParseInt(f.substr(start, end - start), vals[k]);
                 start = end + 1;
             }
             if (!ok) return Fail("a cell frame is X,Y,GROUP:FILE.png, not " + f);
@@ -177,7 +180,8 @@ int Decode(const std::vector<std::string>& args) {
             qor::CHuffman huffman;
             if (huffman.Unpack(*in, plain) >= 0) {
                 qor::Picture unpacked;
-                if (qor::DecodePicture(plain, unpacked) == qor::DecodeStatus::Ok && known(unpacked)) {
+                if (qor::DecodePicture(plain, unpacked) == qor::DecodeStatus::Ok &&
+                    known(unpacked)) {
                     pic = std::move(unpacked);
                     decoded = true;
                 }
@@ -186,7 +190,9 @@ int Decode(const std::vector<std::string>& args) {
     }
     if (!decoded) return Fail(args[0] + " is not a picture file or is damaged");
     const qor::RgbaImage im = qor::ToImage(pic);
-    if (im.pixels.empty()) return Fail(args[0] + " is of kind " + std::to_string(pic.kind) + ", which holds no picture");
+    if (im.pixels.empty())
+        return Fail(args[0] + " is of kind " + std::to_string(pic.kind) +
+                    ", which holds no picture");
     if (!qor::platform::WritePng(args[1], im.pixels.data(), im.width, im.height, im.width, true))
         return Fail("cannot write " + args[1]);
     return 0;
