@@ -27,7 +27,6 @@ bool CDisplayDevice::Init() {
     std::sort(m_modes.begin(), m_modes.end(), [](const auto& a, const auto& b) {
         return int64_t{a.height} * 65536 + a.width < int64_t{b.height} * 65536 + b.width;
     });
-    m_explicitFormat = 1;
     return true;
 }
 

@@ -56,7 +56,6 @@ class CDisplayDevice {
     Desktop m_desktop;
     std::vector<platform::DisplayModeInfo> m_modes;
     CBuffer m_movie;
-    int m_explicitFormat = 0;
 };
 
 // The scaled full-screen presenter: the 4:3 back buffer for a display, presented centred.

@@ -166,11 +166,20 @@ TEST(PictureDecode, StackedAnimationFramesAreRowsOfOnePicture) {
     EXPECT_EQ(p.StepFrame(0, 1), 1);
     EXPECT_EQ(p.StepFrame(1, 0), 0);
     EXPECT_EQ(p.StepFrame(1, 1), -1);
-    // The same file as kind 3 needs frame 0 coded too: it is refused as it stands.
-    Bytes as3 = file;
-    as3[28] = 3;
+
+    // Kind 3: every frame run-length coded; 2 x 1 frames stacked into 2 x 2.
+    const Bytes b3 = {0, 0, 1, 0, 1, 0};
+    const Bytes r0 = {255, 6, 1, 2, 3, 4, 5, 6}, r1 = {0, 3, 255, 2, 7, 8, 99, 9};
+    const uint32_t at = 54 + 12 + 8 + static_cast<uint32_t>(b3.size());
+    Bytes k3 = AnimFile(3, 2, 1, 1, {at, at + static_cast<uint32_t>(r0.size())}, b3);
+    k3.insert(k3.end(), r0.begin(), r0.end());
+    k3.insert(k3.end(), r1.begin(), r1.end());
     Picture q;
-    EXPECT_EQ(DecodePicture(as3, q), DecodeStatus::Ok);  // 15000 zero bytes are 7500 codes
+    ASSERT_EQ(DecodePicture(k3, q), DecodeStatus::Ok);
+    EXPECT_EQ(q.kind, 3);
+    EXPECT_EQ(PixelAt(q, 1, 0), 0xFF060504u);
+    EXPECT_EQ(PixelAt(q, 0, 1), 0u);
+    EXPECT_EQ(PixelAt(q, 1, 1), 0x63090807u);
 }
 
 TEST(PictureDecode, CellAnimationGroupsAndTheirHoles) {
