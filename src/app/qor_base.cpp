@@ -131,6 +131,10 @@ void CQorBase::CreateScene() {
         return Point2{p.x, p.y};
     };
     h.mouseHeld = [this] { return m_keys->DecideHeld(); };
+    // "wbl"(0) opens the backlog as an upward turn of the wheel does.
+    h.openBacklog = [this] {
+        if (m_actions) m_actions->WheelAction(uint32_t{120} << 16);
+    };
     m_parts.renderScene = [this] { m_scene->Update(); };
     m_actionHost->scene = m_scene.get();
 }
