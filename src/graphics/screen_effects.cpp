@@ -223,6 +223,11 @@ void ScreenEffects::CommonEnd(bool advanceParticles) {
     Copy(m_screens.base, m_screens.scene, kWhole);
     Copy(m_screens.front, m_screens.scene, kWhole);
     m_particles.Draw(m_screens.front, advanceParticles);
+    Finish();
+}
+
+// Every transition leaves its step counters at their starts and lets the interpreter go on.
+void ScreenEffects::Finish() {
     blindStep = 0;
     wipeStep = kWipeFirstStep;
     m_host.endOperation();
@@ -232,9 +237,7 @@ void ScreenEffects::KeepLastPicture() {
     Copy(m_screens.base, m_screens.front, kWhole);
     m_particles.Draw(m_screens.front, true);
     if (m_host.setScenePending) m_host.setScenePending();
-    blindStep = 0;
-    wipeStep = kWipeFirstStep;
-    m_host.endOperation();
+    Finish();
 }
 
 bool ScreenEffects::Step(const Operation& op) {
@@ -260,7 +263,7 @@ bool ScreenEffects::Step(const Operation& op) {
             Copy(front, scene, kWhole);
             m_particles.Draw(front, false);
             if (m_host.setFaded) m_host.setFaded(white ? 2 : 1);
-            m_host.endOperation();
+            Finish();
         } else {
             CommonEnd(false);
         }

@@ -10,6 +10,7 @@
 #include "graphics/buffer.h"
 #include "graphics/particle_layer.h"
 #include "graphics/raster_wave.h"
+#include "graphics/transition_timing.h"
 #include "script/operation_queue.h"
 
 namespace qor {
@@ -57,7 +58,7 @@ public:
 
     // Strip counters: blinds from 0, wipes from -12, back to those when a transition ends.
     int blindStep = 0;
-    int wipeStep = -12;
+    int wipeStep = kWipeFirstStep;
     int crossFade = 0;  // the cross-fade's last progress, 0..256
     std::vector<uint8_t> mask;  // the 800x600 transition mask
 
@@ -66,6 +67,7 @@ public:
 private:
     void CommonEnd(bool advanceParticles);
     void KeepLastPicture();
+    void Finish();
     void DrawOwnKind(int kind, int p);
     void DrawTwoPhase(int kind, int q);
     const CBuffer& Scratch();
