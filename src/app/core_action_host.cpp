@@ -58,6 +58,15 @@ void CoreActionHost::ShowWholeScreen() { m_core.ShowWholeScreen(); }
 
 namespace {
 
+// The part of `target` inside a rectangle, clipped to it: drawing into it stays there.
+CBuffer Part(const CBuffer& target, int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, target.Width()), y1 = std::min(y + h, target.Height());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4, x1 - x0, y1 - y0,
+                         target.Pitch(), target.VectorFlag());
+}
+
 ButtonRect RectOf(const PictureObject& p) {
     return {p.x, p.y, p.width, p.FrameHeight() * (p.framesMinus1 + 1), p.framesMinus1 + 1};
 }
@@ -110,6 +119,27 @@ void CoreActionHost::RedrawCurrentWindow() {
     if (!cur || cur->state != shown::kShown) return;
     scene->DrawWindow(*cur, m_core.Screens().front, m_core.Screens().front);
     if (text.redrawWindowText) text.redrawWindowText();
+}
+
+bool CoreActionHost::ClickMarkDrawn(int w) {
+    const MessageWindow* win = Window(w);
+    return win && win->state == shown::kShown && win->clickIcon.IconFrames() > 0;
+}
+
+void CoreActionHost::EraseClickMark(int w) {
+    MessageWindow* win = Window(w);
+    if (!win || win->clickIcon.IconFrames() <= 0) return;
+    // What lies under the icon: the picture of the base screen and the window's frame over it.
+    const VirtualScreens& vs = m_core.Screens();
+    const int x = win->x + win->clickIcon.x, y = win->y + win->clickIcon.y, size = win->clickIcon.width;
+    CopyRect(vs.base, vs.front, x, y, x + size - 1, y + size - 1, x, y);
+    if (win->frameObj.Shows()) {
+        CBuffer part = Part(vs.front, x, y, size, size);
+        if (!part.Empty())
+            scene->DrawObject(win->frameObj, win->x + win->frameX - std::max(x, 0), win->y + win->frameY - std::max(y, 0),
+                              part, 0, 0, 255, false, false);
+    }
+    Show(x, y, size, size);
 }
 
 int CoreActionHost::WindowButtonCount(int w) {

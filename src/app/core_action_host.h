@@ -31,8 +31,6 @@ public:
     // The text layer's side of the actions; each stays empty (does nothing, reports nothing) until
     // the text layer is wired.
     struct TextSide {
-        std::function<bool(int window)> clickMarkDrawn;
-        std::function<void(int window)> eraseClickMark;
         std::function<void(int window)> clearPage;
         std::function<void()> endPageWait, clearNameLabel, redrawWindowText;
         std::function<void(int choice)> finishChoice;
@@ -91,10 +89,9 @@ public:
     void DrawWindowButton(int w, int b, int frame, bool showNow) override;
     void DrawWindowButtonPicture(int w, int b, bool drawn) override;
     void ShowCollectedAreas() override;
-    bool ClickMarkDrawn(int w) override { return text.clickMarkDrawn && text.clickMarkDrawn(w); }
-    void EraseClickMark(int w) override {
-        if (text.eraseClickMark) text.eraseClickMark(w);
-    }
+    // The click mark is the scene's click-wait icon, drawn by the update while the line waits.
+    bool ClickMarkDrawn(int w) override;
+    void EraseClickMark(int w) override;
     void ClearPage(int w) override {
         if (text.clearPage) text.clearPage(w);
     }

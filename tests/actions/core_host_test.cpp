@@ -2,9 +2,12 @@
 // script buttons, and post their wheel notches to the window's queue.
 #include <gtest/gtest.h>
 
+#include "app/action_text_wiring.h"
 #include "app/app_base.h"
 #include "platform/input_state.h"
+#include "platform/text_codec.h"
 #include "test_support.h"
+#include "text/text_fixture.h"
 
 namespace {
 
@@ -102,6 +105,31 @@ TEST(CoreActions, ScriptButtonsTakeTheirStatesFromTheScene) {
     c.core->Actions().DecideRelease(true);
     EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
     EXPECT_EQ(c.tables().buttons[1].frame, kButtonHidden);
+}
+
+TEST(CoreActions, TheBacklogPagesAreTheMessageTextsEntries) {
+    Core c;
+    ASSERT_TRUE(c.started);
+    qor::testing::TextRig rig;
+    WireActionsToText(c.core->ActionHost(), rig.text, [](int) { return Sjis("選ぶ"); });
+    for (const char* line : {"一行目\\n", "二行目\\f", "三行目"}) rig.text.CaptureBacklog(Sjis(line));
+    MessageWindow w;
+    w.state = kWindowShown;
+    c.tables().windows.push_back(std::move(w));
+    c.tables().currentWindow = 0;
+    c.core->Frame().waitState = wait::kLineClick;
+
+    CoreActionHost& host = c.core->ActionHost();
+    ASSERT_EQ(host.BacklogCount(), 3);
+    EXPECT_FALSE(host.BacklogEntry(0).closesPage);
+    EXPECT_TRUE(host.BacklogEntry(1).closesPage);
+    EXPECT_FALSE(host.BacklogEntry(2).closesPage);
+    c.core->Actions().WheelAction(kWheelBack);
+    EXPECT_EQ(c.core->ActionState().backlogPos, 2) << "the page in progress is the newest";
+    c.core->Actions().WheelAction(kWheelBack);
+    EXPECT_EQ(c.core->ActionState().backlogPos, 0);
+    c.core->Actions().CancelRelease();
+    EXPECT_EQ(c.core->Frame().waitState, wait::kLineClick);
 }
 
 }  // namespace
