@@ -39,7 +39,8 @@ void BM_MixNineteenSlotsOneSecond(benchmark::State& state) {
         qor::StreamBuffer& b = mixer.Buffer(i);
         for (int h = 0; h < 2; ++h) {
             auto half = b.Half(h);
-            for (size_t k = 0; k < half.size(); ++k) half[k] = static_cast<int16_t>((k * 37 + i) & 0x3FF);
+            for (size_t k = 0; k < half.size(); ++k)
+                half[k] = static_cast<int16_t>((k * 37 + i) & 0x3FF);
         }
         b.SetLevel(qor::ToDeviceVolume(i * 3));
         b.Play();
@@ -50,8 +51,9 @@ void BM_MixNineteenSlotsOneSecond(benchmark::State& state) {
         for (uint32_t done = 0; done < 44100; done += 1024) mixer.Mix(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core_percent"] = benchmark::Counter(
-        0.01 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] =
+        benchmark::Counter(0.01 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixNineteenSlotsOneSecond)->Unit(benchmark::kMillisecond);
 
@@ -61,8 +63,8 @@ void BM_DecodeNineteenSlotsOneSecond(benchmark::State& state) {
     for (int i = 0; i < qor::kSlotCount; ++i) {
         const qor::SlotFormat f = qor::SlotFormatOf(i);
         // 2.7 s each, so the refills also rewind.
-        const auto ogg = qortool::EncodeOgg(Tone(f.rate * 27 / 10, f.channels, f.rate, i), f.channels,
-                                            f.rate, 0.4f, i + 1);
+        const auto ogg = qortool::EncodeOgg(Tone(f.rate * 27 / 10, f.channels, f.rate, i),
+                                            f.channels, f.rate, 0.4f, i + 1);
         auto w = qor::OpenFileWindow(WriteTemp(i, ogg));
         readers.push_back(std::make_unique<qor::SlotReader>(qor::OpenOgg(*w).decoder, f));
         halves.emplace_back(f.HalfSamples());
@@ -73,13 +75,15 @@ void BM_DecodeNineteenSlotsOneSecond(benchmark::State& state) {
             size_t got = readers[i]->Read(halves[i].data(), frames);
             if (got < frames) {
                 readers[i]->Rewind();
-                readers[i]->Read(halves[i].data() + got * qor::SlotFormatOf(i).channels, frames - got);
+                readers[i]->Read(halves[i].data() + got * qor::SlotFormatOf(i).channels,
+                                 frames - got);
             }
             benchmark::DoNotOptimize(halves[i].data());
         }
     }
-    state.counters["core_percent"] = benchmark::Counter(
-        0.01 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] =
+        benchmark::Counter(0.01 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecodeNineteenSlotsOneSecond)->Unit(benchmark::kMillisecond);
 

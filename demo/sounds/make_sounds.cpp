@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Stereo float buffer helpers.
 struct Track {
@@ -26,15 +28,18 @@ struct Track {
         : rate(r), channels(ch), s(static_cast<size_t>(r * seconds) * ch, 0.0f) {}
     size_t Frames() const { return s.size() / channels; }
     // A plucked, softly decaying tone with a few harmonics.
-    void Note(double at, double len, double freq, double amp, double pan = 0.5, double bright = 0.5) {
+    void Note(double at, double len, double freq, double amp, double pan = 0.5,
+              double bright = 0.5) {
         const size_t a = static_cast<size_t>(at * rate), n = static_cast<size_t>(len * rate);
         for (size_t i = 0; i < n && a + i < Frames(); ++i) {
             const double t = static_cast<double>(i) / rate;
             const double env = std::min(1.0, t * 200) * std::exp(-3.0 * t / len);
             double v = 0;
-            for (int h = 1; h <= 4; ++h) v += std::pow(bright, h - 1) * std::sin(2 * kPi * freq * h * t) / h;
+            for (int h = 1; h <= 4; ++h)
+                v += std::pow(bright, h - 1) * std::sin(2 * kPi * freq * h * t) / h;
             v *= amp * env;
-            if (channels == 1) s[a + i] += static_cast<float>(v);
+            if (channels == 1)
+                s[a + i] += static_cast<float>(v);
             else {
                 s[(a + i) * 2] += static_cast<float>(v * (1 - pan));
                 s[(a + i) * 2 + 1] += static_cast<float>(v * pan);
@@ -58,8 +63,8 @@ Track Theme(const std::vector<std::vector<int>>& chords, const std::vector<int>&
         const double at = c * bar;
         for (int note : chords[c]) t.Note(at, bar * 1.1, Midi(note - 12), 0.10, 0.4, 0.3);
         for (int k = 0; k < 8; ++k)
-            t.Note(at + k * beat / 2, beat, Midi(chords[c][k % chords[c].size()] + (k / 4) * 12), 0.08,
-                   0.3 + 0.4 * (k % 2), 0.5);
+            t.Note(at + k * beat / 2, beat, Midi(chords[c][k % chords[c].size()] + (k / 4) * 12),
+                   0.08, 0.3 + 0.4 * (k % 2), 0.5);
     }
     for (size_t m = 0; m < melody.size(); ++m)
         if (melody[m] > 0) t.Note(m * beat, beat * 1.8, Midi(melody[m]), melodyAmp, 0.55, 0.35);
@@ -97,7 +102,8 @@ Track Blip(double f0, double f1, double len) {
     for (size_t i = 0; i < t.Frames(); ++i) {
         const double x = static_cast<double>(i) / t.Frames();
         phase += 2 * kPi * (f0 + (f1 - f0) * x) / t.rate;
-        const float v = static_cast<float>(0.5 * std::sin(phase) * std::exp(-4 * x) * std::min(1.0, x * 80));
+        const float v =
+            static_cast<float>(0.5 * std::sin(phase) * std::exp(-4 * x) * std::min(1.0, x * 80));
         t.s[i * 2] = t.s[i * 2 + 1] = v;
     }
     return t;
@@ -125,7 +131,8 @@ Track Voice(int seed, int syllables, std::vector<std::pair<uint32_t, uint32_t>>&
             double v = 0;
             for (int h = 1; h <= 12; ++h) {
                 const double fh = f0 * (1 - 0.1 * x) * h;
-                const double g = std::exp(-std::pow((fh - fa) / 250, 2)) + 0.5 * std::exp(-std::pow((fh - fb) / 400, 2));
+                const double g = std::exp(-std::pow((fh - fa) / 250, 2)) +
+                                 0.5 * std::exp(-std::pow((fh - fb) / 400, 2));
                 v += g * std::sin(2 * kPi * fh * tt);
             }
             t.s[a + i] += static_cast<float>(0.3 * env * v);
@@ -133,15 +140,18 @@ Track Voice(int seed, int syllables, std::vector<std::pair<uint32_t, uint32_t>>&
         const uint32_t from = static_cast<uint32_t>(start * 1000);
         const uint32_t to = static_cast<uint32_t>((start + len) * 1000);
         // Syllables close together are one movement of the mouth; the file holds at most 16.
-        if (!spans.empty() && from - spans.back().second < 60) spans.back().second = to;
-        else if (spans.size() < 16) spans.emplace_back(from, to);
+        if (!spans.empty() && from - spans.back().second < 60)
+            spans.back().second = to;
+        else if (spans.size() < 16)
+            spans.emplace_back(from, to);
     }
     return t;
 }
 
 // The spans, the end marker and behind it the tail time: the voice's length, after which the
 // mouth would move again (the voice has ended by then, which stops it).
-std::vector<uint8_t> Cog(const std::vector<std::pair<uint32_t, uint32_t>>& spans, uint32_t lengthMs) {
+std::vector<uint8_t> Cog(const std::vector<std::pair<uint32_t, uint32_t>>& spans,
+                         uint32_t lengthMs) {
     std::vector<uint8_t> d(20, 0);
     auto put = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -158,7 +168,8 @@ std::vector<uint8_t> Ogg(const Track& t, int serial) {
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) std::fprintf(stderr, "demo_sound: cannot write %s\n", path.c_str());
     return static_cast<bool>(f);
 }
@@ -172,10 +183,12 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = argv[1];
     // C major, calm: the title theme. A minor, slower: the scene theme.
-    const Track title = Theme({{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}},
-                              {76, 0, 74, 72, 74, 0, 76, 79, 81, 0, 79, 76, 74, 72, 74, 0}, 0.5, 0.16);
-    const Track scene = Theme({{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {52, 55, 59}},
-                              {69, 0, 72, 0, 71, 69, 0, 67, 65, 0, 64, 0, 62, 64, 0, 0}, 0.65, 0.12);
+    const Track title =
+        Theme({{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}},
+              {76, 0, 74, 72, 74, 0, 76, 79, 81, 0, 79, 76, 74, 72, 74, 0}, 0.5, 0.16);
+    const Track scene =
+        Theme({{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {52, 55, 59}},
+              {69, 0, 72, 0, 71, 69, 0, 67, 65, 0, 64, 0, 62, 64, 0, 0}, 0.65, 0.12);
     bool ok = WriteFile(dir / "bgm" / "title.ogg", Ogg(title, 1)) &&
               WriteFile(dir / "bgm" / "scene.ogg", Ogg(scene, 2)) &&
               WriteFile(dir / "se" / "wind.ogg", Ogg(Wind(6.0), 3)) &&

@@ -8,7 +8,7 @@
 namespace qor {
 
 class CoreSoundHost : public ISoundHost {
-public:
+  public:
     explicit CoreSoundHost(std::unique_ptr<Scene>& scene) : m_scene(scene) {}
 
     bool AnyTalkingSprite() override { return m_scene && m_scene->AnyTalkingSprite(); }
@@ -19,7 +19,7 @@ public:
         if (m_scene) m_scene->StopTalking();
     }
 
-private:
+  private:
     std::unique_ptr<Scene>& m_scene;  // made after the sound manager
 };
 

@@ -13,7 +13,7 @@ inline constexpr uint32_t kAudioRate = 44100;
 // What the output pulls from. Mix runs on the device's thread (or, headless, on the thread that
 // advances the virtual clock) and must not block, allocate or do I/O.
 class IAudioSource {
-public:
+  public:
     virtual ~IAudioSource() = default;
     // Writes `frames` interleaved stereo frames.
     virtual void Mix(int16_t* stereo, uint32_t frames) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class IAudioOutput {
-public:
+  public:
     virtual ~IAudioOutput() = default;
     // Starts pulling from the source; false when there is no device.
     virtual bool Open(IAudioSource& source) = 0;

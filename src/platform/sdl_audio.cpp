@@ -13,7 +13,7 @@ namespace {
 constexpr Uint16 kDeviceFrames = 1024;
 
 class SdlAudioOutput final : public IAudioOutput {
-public:
+  public:
     ~SdlAudioOutput() override { Close(); }
 
     bool Open(IAudioSource& source) override {
@@ -49,7 +49,7 @@ public:
         Quit();
     }
 
-private:
+  private:
     static void Callback(void* userdata, Uint8* stream, int len) {
         static_cast<IAudioSource*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
                                                   static_cast<uint32_t>(len) / 4);
@@ -65,6 +65,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IAudioOutput> CreateSdlAudioOutput() { return std::make_unique<SdlAudioOutput>(); }
+std::unique_ptr<IAudioOutput> CreateSdlAudioOutput() {
+    return std::make_unique<SdlAudioOutput>();
+}
 
 }  // namespace qor::platform

@@ -1,4 +1,5 @@
-// The headless audio output: the virtual clock's advances pull the mix, optionally into a wave file.
+// The headless audio output: the virtual clock's advances pull the mix, optionally into a wave
+// file.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -19,7 +20,7 @@ void PutLe(std::FILE* f, uint32_t v, int bytes) {
 }
 
 class WaveWriter {
-public:
+  public:
     explicit WaveWriter(const std::string& path) {
         if (path.empty()) return;
         m_file = std::fopen(path.c_str(), "wb");
@@ -38,11 +39,12 @@ public:
     }
     void Write(const int16_t* stereo, uint32_t frames) {
         if (!m_file) return;
-        for (uint32_t i = 0; i < frames * 2; ++i) PutLe(m_file, static_cast<uint16_t>(stereo[i]), 2);
+        for (uint32_t i = 0; i < frames * 2; ++i)
+            PutLe(m_file, static_cast<uint16_t>(stereo[i]), 2);
         m_dataBytes += frames * 4;
     }
 
-private:
+  private:
     void WriteHeader() {
         std::fwrite("RIFF", 1, 4, m_file);
         PutLe(m_file, 36 + m_dataBytes, 4);
@@ -63,7 +65,7 @@ private:
 };
 
 class VirtualAudioOutput final : public IAudioOutput {
-public:
+  public:
     VirtualAudioOutput(VirtualClock& clock, const std::string& wavPath)
         : m_clock(clock), m_wavPath(wavPath), m_block(kBlockFrames * 2) {}
     ~VirtualAudioOutput() override { Close(); }
@@ -90,14 +92,15 @@ public:
         m_writer.reset();
     }
 
-private:
+  private:
     // Mixes every frame the time up to `now` covers, block by block.
     void Pull(uint32_t now) {
         m_elapsedMs += now - m_startMs;
         m_startMs = now;
         const uint64_t due = m_elapsedMs * kAudioRate / 1000;
         while (m_framesDone < due) {
-            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, due - m_framesDone));
+            const uint32_t n =
+                static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, due - m_framesDone));
             m_source->Mix(m_block.data(), n);
             if (m_writer) m_writer->Write(m_block.data(), n);
             if (m_tap) m_tap(m_block.data(), n);

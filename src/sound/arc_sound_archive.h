@@ -11,7 +11,7 @@
 namespace qor {
 
 class ArcSoundArchive final : public ISoundArchive {
-public:
+  public:
     // `shared` is the engine's pointer to this archive when it is the voice archive: set while its
     // file is open, clear otherwise.
     explicit ArcSoundArchive(CArc& arc, std::atomic<CArc*>* shared = nullptr)
@@ -22,7 +22,7 @@ public:
     bool Reopen() override;
     void Close() override;
 
-private:
+  private:
     CArc& m_arc;
     std::atomic<CArc*>* m_shared;
     std::shared_ptr<const platform::RandomAccessFile> m_file;

@@ -16,8 +16,12 @@ namespace {
 // Frames decoded per piece: small enough to stay in cache, large enough to keep calls few.
 constexpr size_t kPieceFrames = 2048;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 }  // namespace
 
@@ -28,7 +32,8 @@ size_t ByteWindow::ReadAt(uint64_t pos, void* dst, size_t n) const {
 }
 
 std::optional<ByteWindow> OpenFileWindow(const std::string& nativePath) {
-    std::shared_ptr<const platform::RandomAccessFile> f = platform::RandomAccessFile::Open(nativePath);
+    std::shared_ptr<const platform::RandomAccessFile> f =
+        platform::RandomAccessFile::Open(nativePath);
     if (!f) return std::nullopt;
     const uint64_t size = f->Size();
     return ByteWindow{std::move(f), 0, size};
@@ -39,11 +44,16 @@ std::optional<ByteWindow> OpenFileWindow(const std::string& nativePath) {
 namespace {
 
 class WaveDecoder final : public IDecoder {
-public:
+  public:
     WaveDecoder(ByteWindow w, uint32_t rate, uint16_t channels, uint16_t bits, uint64_t dataStart,
                 uint64_t dataSize)
-        : m_window(std::move(w)), m_rate(rate), m_channels(channels), m_bits(bits),
-          m_dataStart(dataStart), m_dataSize(dataSize), m_unread(dataSize),
+        : m_window(std::move(w)),
+          m_rate(rate),
+          m_channels(channels),
+          m_bits(bits),
+          m_dataStart(dataStart),
+          m_dataSize(dataSize),
+          m_unread(dataSize),
           m_bytes(kPieceFrames * channels * (bits / 8)) {}
 
     uint32_t Rate() const override { return m_rate; }
@@ -53,9 +63,11 @@ public:
         const size_t frameBytes = m_channels * (m_bits / 8u);
         size_t done = 0;
         while (done < frames && m_unread >= frameBytes) {
-            const size_t want = std::min<uint64_t>({frames - done, kPieceFrames, m_unread / frameBytes});
-            const size_t got = m_window.ReadAt(m_dataStart + (m_dataSize - m_unread), m_bytes.data(),
-                                               want * frameBytes) / frameBytes;
+            const size_t want =
+                std::min<uint64_t>({frames - done, kPieceFrames, m_unread / frameBytes});
+            const size_t got = m_window.ReadAt(m_dataStart + (m_dataSize - m_unread),
+                                               m_bytes.data(), want * frameBytes) /
+                               frameBytes;
             if (got == 0) break;  // the file is shorter than its chunk says
             int16_t* out = dst + done * m_channels;
             if (m_bits == 16) {
@@ -75,7 +87,7 @@ public:
         return true;
     }
 
-private:
+  private:
     ByteWindow m_window;
     uint32_t m_rate;
     uint16_t m_channels, m_bits;
@@ -114,11 +126,12 @@ std::unique_ptr<IDecoder> OpenWave(ByteWindow w) {
             if (tag == 0xFFFE && n >= 26) tag = Le16(f + 24);
             haveFmt = true;
         } else if (std::memcmp(ch, "data", 4) == 0) {
-            if (!haveFmt || tag != 1 || (bits != 8 && bits != 16) || channels == 0 ||
-                rate < 1000 || rate > 384000)
+            if (!haveFmt || tag != 1 || (bits != 8 && bits != 16) || channels == 0 || rate < 1000 ||
+                rate > 384000)
                 return nullptr;
             const uint64_t dataSize = std::min<uint64_t>(size, riffEnd - body);
-            return std::make_unique<WaveDecoder>(std::move(w), rate, channels, bits, body, dataSize);
+            return std::make_unique<WaveDecoder>(std::move(w), rate, channels, bits, body,
+                                                 dataSize);
         }
         pos = body + size + (size & 1);
     }
@@ -148,22 +161,33 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
     auto* s = static_cast<OggStream*>(source);
     int64_t to;
     switch (whence) {
-        case SEEK_SET: to = offset; break;
-        case SEEK_CUR: to = static_cast<int64_t>(s->pos) + offset; break;
-        case SEEK_END: to = static_cast<int64_t>(s->window.size) + offset; break;
-        default: return -1;
+        case SEEK_SET:
+            to = offset;
+            break;
+        case SEEK_CUR:
+            to = static_cast<int64_t>(s->pos) + offset;
+            break;
+        case SEEK_END:
+            to = static_cast<int64_t>(s->window.size) + offset;
+            break;
+        default:
+            return -1;
     }
     if (to < 0 || static_cast<uint64_t>(to) > s->window.size) return -1;
     s->pos = static_cast<uint64_t>(to);
     return 0;
 }
 
-int OggClose(void*) { return 0; }  // the window's file belongs to the window
+int OggClose(void*) {
+    return 0;
+}  // the window's file belongs to the window
 
-long OggTell(void* source) { return static_cast<long>(static_cast<OggStream*>(source)->pos); }
+long OggTell(void* source) {
+    return static_cast<long>(static_cast<OggStream*>(source)->pos);
+}
 
 class OggDecoder final : public IDecoder {
-public:
+  public:
     explicit OggDecoder(ByteWindow w) { m_stream.window = std::move(w); }
     ~OggDecoder() override {
         if (m_open) ov_clear(&m_vf);
@@ -171,7 +195,8 @@ public:
 
     OggOpenResult Open(bool& seekable) {
         const ov_callbacks cb{OggRead, OggSeek, OggClose, OggTell};
-        if (ov_open_callbacks(&m_stream, &m_vf, nullptr, 0, cb) < 0) return OggOpenResult::OpenFailed;
+        if (ov_open_callbacks(&m_stream, &m_vf, nullptr, 0, cb) < 0)
+            return OggOpenResult::OpenFailed;
         m_open = true;
         seekable = ov_seekable(&m_vf) != 0;
         const vorbis_info* vi = ov_info(&m_vf, -1);
@@ -184,14 +209,17 @@ public:
     uint32_t Rate() const override { return m_rate; }
     uint16_t Channels() const override { return m_channels; }
     // Vorbis orders three channels and five or more as left, centre, right, ...
-    int FrontRight() const override { return m_channels == 3 || m_channels >= 5 ? 2 : m_channels > 1; }
+    int FrontRight() const override {
+        return m_channels == 3 || m_channels >= 5 ? 2 : m_channels > 1;
+    }
 
     size_t Read(int16_t* dst, size_t frames) override {
         const size_t frameBytes = 2u * m_channels;
         size_t done = 0;
         while (!m_ended && done < frames) {
             int link = 0;
-            const long want = static_cast<long>(std::min<size_t>((frames - done) * frameBytes, 1u << 16));
+            const long want =
+                static_cast<long>(std::min<size_t>((frames - done) * frameBytes, 1u << 16));
             const long got = ov_read(&m_vf, reinterpret_cast<char*>(dst + done * m_channels), want,
                                      0, 2, 1, &link);
             if (got <= 0) {
@@ -201,7 +229,8 @@ public:
             if (link != m_link) {
                 // A chained stream whose next link has another format ends the sound.
                 const vorbis_info* vi = ov_info(&m_vf, link);
-                if (!vi || vi->channels != m_channels || static_cast<uint32_t>(vi->rate) != m_rate) {
+                if (!vi || vi->channels != m_channels ||
+                    static_cast<uint32_t>(vi->rate) != m_rate) {
                     m_ended = true;
                     break;
                 }
@@ -219,7 +248,7 @@ public:
         return true;
     }
 
-private:
+  private:
     OggStream m_stream;
     OggVorbis_File m_vf{};
     bool m_open = false;
@@ -242,7 +271,8 @@ OggOpened OpenOgg(ByteWindow w) {
 // ---- conversion to the slot's format ----
 
 SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format)
-    : m_decoder(std::move(decoder)), m_format(format),
+    : m_decoder(std::move(decoder)),
+      m_format(format),
       m_native(kPieceFrames * m_decoder->Channels()),
       m_conv((kPieceFrames + 2) * format.channels),
       m_step((static_cast<uint64_t>(m_decoder->Rate()) << 32) / format.rate) {}

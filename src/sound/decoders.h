@@ -27,7 +27,7 @@ std::optional<ByteWindow> OpenFileWindow(const std::string& nativePath);
 
 // Interleaved 16-bit PCM in the file's own rate and channel count.
 class IDecoder {
-public:
+  public:
     virtual ~IDecoder() = default;
     virtual uint32_t Rate() const = 0;
     virtual uint16_t Channels() const = 0;
@@ -53,12 +53,12 @@ OggOpened OpenOgg(ByteWindow window);
 // Reads a decoder in a slot's format: channels mixed or duplicated, the rate converted by linear
 // interpolation. Everything it needs is allocated when it is made, nothing while it reads.
 class SlotReader {
-public:
+  public:
     SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format);
     size_t Read(int16_t* dst, size_t frames);
     bool Rewind();
 
-private:
+  private:
     void Convert(const int16_t* in, size_t frames, int16_t* out) const;
     // Decodes the next piece and converts its channels into m_conv behind what is kept.
     size_t Fill(size_t keep);

@@ -1,4 +1,5 @@
-// Mixing of the stream buffers: cursors, linear interpolation to 44.1 kHz, gain ramps, notifications.
+// Mixing of the stream buffers: cursors, linear interpolation to 44.1 kHz, gain ramps,
+// notifications.
 #include "sound/mixer.h"
 
 #include <algorithm>
@@ -33,7 +34,8 @@ void StreamBuffer::Create(SlotFormat format) {
 }
 
 std::span<int16_t> StreamBuffer::Half(int h) {
-    return {m_data.data() + static_cast<size_t>(h) * m_format.HalfSamples(), m_format.HalfSamples()};
+    return {m_data.data() + static_cast<size_t>(h) * m_format.HalfSamples(),
+            m_format.HalfSamples()};
 }
 
 void StreamBuffer::Play() {
@@ -57,7 +59,9 @@ void StreamBuffer::Zero() {
     Commit();
 }
 
-void StreamBuffer::SetLevel(int32_t hundredthsDb) { m_level.store(hundredthsDb); }
+void StreamBuffer::SetLevel(int32_t hundredthsDb) {
+    m_level.store(hundredthsDb);
+}
 
 uint32_t StreamBuffer::WaitEvents() {
     uint32_t v;
@@ -189,13 +193,19 @@ void StreamBuffer::MixInto(float* out, uint32_t frames) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames - i, left));
         float* o = out + 2 * i;
         if (ch == 1) {
-            if (exact) MixRun<1, true>(d, pos, m_step, n, g, dg, o);
-            else if (halfRate) MixRunHalfRate<1>(d, pos, n, g, dg, o);
-            else MixRun<1, false>(d, pos, m_step, n, g, dg, o);
+            if (exact)
+                MixRun<1, true>(d, pos, m_step, n, g, dg, o);
+            else if (halfRate)
+                MixRunHalfRate<1>(d, pos, n, g, dg, o);
+            else
+                MixRun<1, false>(d, pos, m_step, n, g, dg, o);
         } else {
-            if (exact) MixRun<2, true>(d, pos, m_step, n, g, dg, o);
-            else if (halfRate) MixRunHalfRate<2>(d, pos, n, g, dg, o);
-            else MixRun<2, false>(d, pos, m_step, n, g, dg, o);
+            if (exact)
+                MixRun<2, true>(d, pos, m_step, n, g, dg, o);
+            else if (halfRate)
+                MixRunHalfRate<2>(d, pos, n, g, dg, o);
+            else
+                MixRun<2, false>(d, pos, m_step, n, g, dg, o);
         }
         pos += n * m_step;
         i += n;

@@ -23,14 +23,14 @@ struct SlotFormat {
 };
 
 // Notification bits a buffer raises for its feeder.
-inline constexpr uint32_t kEventCursorAtStart = 1u << 0;  // entered half 0
+inline constexpr uint32_t kEventCursorAtStart = 1u << 0;   // entered half 0
 inline constexpr uint32_t kEventCursorAtMiddle = 1u << 1;  // entered half 1
 inline constexpr uint32_t kEventQuit = 1u << 3;
 
 // One looping buffer of two halves of one second each, in its slot's format (16-bit PCM).
 // The feeder writes the half the cursor is not in; Play, Stop and Zero come from the main thread.
 class StreamBuffer {
-public:
+  public:
     void Create(SlotFormat format);
     const SlotFormat& Format() const { return m_format; }
 
@@ -61,7 +61,7 @@ public:
     // Mixer side: adds this buffer into `out` (float stereo), advancing the cursor.
     void MixInto(float* out, uint32_t frames);
 
-private:
+  private:
     SlotFormat m_format;
     std::vector<int16_t> m_data;  // two halves
     std::mutex m_control;         // held by Play/Stop/Zero; the mixer only tries it
@@ -78,14 +78,14 @@ private:
 };
 
 class Mixer final : public platform::IAudioSource {
-public:
+  public:
     Mixer();
     StreamBuffer& Buffer(int slot) { return m_buffers[slot]; }
 
     void Mix(int16_t* stereo, uint32_t frames) override;
     void Settle() override;
 
-private:
+  private:
     std::array<StreamBuffer, kSlotCount> m_buffers;
     std::vector<float> m_acc;  // sized for the largest block the output asks for
 };

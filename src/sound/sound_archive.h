@@ -11,7 +11,7 @@
 namespace qor {
 
 class ISoundArchive {
-public:
+  public:
     virtual ~ISoundArchive() = default;
     // Size of the entry with this Shift-JIS name (ASCII case ignored); -1 when there is none.
     virtual int64_t EntrySize(std::string_view name) = 0;

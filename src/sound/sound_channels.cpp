@@ -32,9 +32,8 @@ VoiceTables DefaultVoiceTables() {
     // The demo game's cast: Minato, then Koharu, Rin and five more; the last two share the
     // controls of the first and the fourth.
     t.male = {{"min", 1101, 1201}};
-    t.female = {{"koh", 1102, 1202}, {"rin", 1103, 1203}, {"sa", 1104, 1204},
-                {"yu", 1105, 1205}, {"mi", 1106, 1206}, {"na", 1107, 1207},
-                {"kha", 1102, 1202}, {"yuk", 1105, 1205}};
+    t.female = {{"koh", 1102, 1202}, {"rin", 1103, 1203}, {"sa", 1104, 1204},  {"yu", 1105, 1205},
+                {"mi", 1106, 1206},  {"na", 1107, 1207},  {"kha", 1102, 1202}, {"yuk", 1105, 1205}};
     t.lipSyncVoicePrefix = "koh";
     t.lipSyncSprite = "ko";
     return t;
@@ -43,8 +42,13 @@ VoiceTables DefaultVoiceTables() {
 SoundChannels::SoundChannels(platform::Platform& platform, SoundSettings& settings,
                              SoundManager& manager, SoundLookup& lookup, FrameControl& frame,
                              ISoundHost& host)
-    : m_platform(platform), m_settings(settings), m_manager(manager), m_lookup(lookup),
-      m_frame(frame), m_host(host), m_tables(DefaultVoiceTables()) {
+    : m_platform(platform),
+      m_settings(settings),
+      m_manager(manager),
+      m_lookup(lookup),
+      m_frame(frame),
+      m_host(host),
+      m_tables(DefaultVoiceTables()) {
     m_manager.SetLoopMode(kSlotBgm, &m_memory.bgmMode);
     m_manager.SetLoopMode(kSlotEnv, &m_memory.envMode);
     m_manager.SetLoopMode(kSlotFirstEffect, &m_memory.seMode);
@@ -120,7 +124,8 @@ int SoundChannels::SoundRequest(std::string_view channel, std::string_view name,
         if (!m_settings.effectOn) return 1;
         slot = kSlotFirstEffect + index;
     } else {
-        ShowMessage(m_platform, Sjis("デバッグ"), Sjis("サウンドのディレクトリ指定が間違っています。"));
+        ShowMessage(m_platform, Sjis("デバッグ"),
+                    Sjis("サウンドのディレクトリ指定が間違っています。"));
         return 0;
     }
 
@@ -149,9 +154,12 @@ int SoundChannels::SoundRequest(std::string_view channel, std::string_view name,
     if (!r.ok) return 0;
     if (m_manager.Slot(slot).Active()) m_fades[slot].flag = 0;
     if (!r.found.empty()) {
-        if (slot == kSlotBgm) m_memory.bgmName = r.found;
-        else if (slot == kSlotEnv) m_memory.envName = r.found;
-        else if (slot >= kSlotFirstEffect) m_memory.seName = r.found;
+        if (slot == kSlotBgm)
+            m_memory.bgmName = r.found;
+        else if (slot == kSlotEnv)
+            m_memory.envName = r.found;
+        else if (slot >= kSlotFirstEffect)
+            m_memory.seName = r.found;
     }
     if (slot == kSlotFirstEffect && m_memory.seMode == 3 && m_manager.Slot(slot).Active())
         m_frame.waitState = kWaitEffect;
@@ -194,8 +202,10 @@ void SoundChannels::OnSoundEnd(int slot, uint32_t generation) {
             }
         }
     }
-    if (slot == kSlotBgm && m_memory.bgmMode == 2) SoundRequest("bgm", m_memory.bgmName, 0, 0);
-    else if (slot == kSlotEnv && m_memory.envMode == 2) SoundRequest("env", m_memory.envName, 0, 0);
+    if (slot == kSlotBgm && m_memory.bgmMode == 2)
+        SoundRequest("bgm", m_memory.bgmName, 0, 0);
+    else if (slot == kSlotEnv && m_memory.envMode == 2)
+        SoundRequest("env", m_memory.envName, 0, 0);
     else if (slot == kSlotFirstEffect && m_memory.seMode == 2)
         SoundRequest("se", m_memory.seName, 2, 0);
 }
@@ -269,11 +279,14 @@ void SoundChannels::VoiceStopOnClick() {
 }
 
 void SoundChannels::LipSyncStart(std::string_view name) {
-    if (StartsWithNoCase(name, m_tables.lipSyncVoicePrefix)) m_host.StartTalking(m_tables.lipSyncSprite);
+    if (StartsWithNoCase(name, m_tables.lipSyncVoicePrefix))
+        m_host.StartTalking(m_tables.lipSyncSprite);
     m_lipSync.timeline.voiceStartMs = m_platform.clock().NowMs();
 }
 
-void SoundChannels::LipSyncStop() { m_host.StopTalking(); }
+void SoundChannels::LipSyncStop() {
+    m_host.StopTalking();
+}
 
 const LipSyncTimeline* SoundChannels::Current() {
     return m_lipSync.loaded && m_manager.Slot(kSlotVoice).Active() ? &m_lipSync.timeline : nullptr;
@@ -281,7 +294,9 @@ const LipSyncTimeline* SoundChannels::Current() {
 
 // ---- commands ----
 
-void SoundChannels::CmdCv(std::string_view prefix) { m_host.SetCv(prefix); }
+void SoundChannels::CmdCv(std::string_view prefix) {
+    m_host.SetCv(prefix);
+}
 
 void SoundChannels::CmdBgmOn(std::string_view name, int once) {
     const std::string& cur = m_memory.bgmName;
@@ -290,15 +305,21 @@ void SoundChannels::CmdBgmOn(std::string_view name, int once) {
     SoundRequest("bgm", name, once, 0);
 }
 
-void SoundChannels::CmdBgmOnNumber(int32_t number) { m_host.SetBgmInteger(number); }
+void SoundChannels::CmdBgmOnNumber(int32_t number) {
+    m_host.SetBgmInteger(number);
+}
 
 void SoundChannels::CmdBgmOff(int immediate, int timeMs) {
-    if (m_host.BgmKind() == ISoundHost::VarKind::Integer) m_host.SetBgmInteger(0);
-    else m_host.SetBgmString("");
+    if (m_host.BgmKind() == ISoundHost::VarKind::Integer)
+        m_host.SetBgmInteger(0);
+    else
+        m_host.SetBgmString("");
     FadeOrStop(kSlotBgm, immediate, timeMs);
 }
 
-void SoundChannels::CmdEnvOn(std::string_view name, int once) { SoundRequest("env", name, once, 0); }
+void SoundChannels::CmdEnvOn(std::string_view name, int once) {
+    SoundRequest("env", name, once, 0);
+}
 
 void SoundChannels::CmdEnvOff(int immediate, int timeMs) {
     if (!m_memory.envName.empty()) FadeOrStop(kSlotEnv, immediate, timeMs);
@@ -309,8 +330,10 @@ void SoundChannels::CmdSeOn(std::string_view name, int mode, int index) {
 }
 
 void SoundChannels::CmdSeOff(int index) {
-    if (index == -1) StopAllEffects();
-    else if (index >= 0 && index < kEffectSlots) StopChannelSlot(kSlotFirstEffect + index);
+    if (index == -1)
+        StopAllEffects();
+    else if (index >= 0 && index < kEffectSlots)
+        StopChannelSlot(kSlotFirstEffect + index);
 }
 
 void SoundChannels::CmdCvOn(std::string_view name) {
@@ -320,7 +343,9 @@ void SoundChannels::CmdCvOn(std::string_view name) {
         SoundRequest("cv", name, 1, 0);
 }
 
-void SoundChannels::CmdCvOff() { StopChannelSlot(kSlotVoice); }
+void SoundChannels::CmdCvOff() {
+    StopChannelSlot(kSlotVoice);
+}
 
 std::string SoundChannels::VoiceFromText(std::string_view number) {
     const std::optional<std::string> prefix = m_host.Cv();
@@ -333,13 +358,16 @@ std::string SoundChannels::VoiceFromText(std::string_view number) {
     return name;
 }
 
-void SoundChannels::ReplayVoice(std::string_view name) { SoundRequest("cv", name, 1, 0); }
+void SoundChannels::ReplayVoice(std::string_view name) {
+    SoundRequest("cv", name, 1, 0);
+}
 
 // ---- group switches and sliders ----
 
 void SoundChannels::SetMusicOn(bool on) {
     if (!on) {
-        if (m_host.BgmKind() == ISoundHost::VarKind::String) m_host.SetBgmString(m_memory.bgmName);
+        if (m_host.BgmKind() == ISoundHost::VarKind::String)
+            m_host.SetBgmString(m_memory.bgmName);
         else if (m_host.BgmKind() == ISoundHost::VarKind::Integer)
             m_host.SetBgmInteger(m_memory.reservedWord);
         if (!m_memory.bgmName.empty()) m_manager.StopSlot(kSlotBgm);

@@ -1,5 +1,6 @@
-// The sound channels above the slots: requests, the remembered names and modes, fades, ducking under
-// voices, the end of a sound, voices by character with lip-sync, group switches and the commands.
+// The sound channels above the slots: requests, the remembered names and modes, fades, ducking
+// under voices, the end of a sound, voices by character with lip-sync, group switches and the
+// commands.
 #pragma once
 
 #include <array>
@@ -50,7 +51,7 @@ struct FadeRecord {
 
 // Also the scene's source of the current voice's lip-sync timing.
 class SoundChannels : public ILipSyncSource {
-public:
+  public:
     SoundChannels(platform::Platform& platform, SoundSettings& settings, SoundManager& manager,
                   SoundLookup& lookup, FrameControl& frame, ISoundHost& host);
 
@@ -109,7 +110,7 @@ public:
     // The voice archive, whose file is opened for each voice and closed when it stops.
     void SetVoiceArchive(ISoundArchive* archive) { m_voiceArchive = archive; }
 
-private:
+  private:
     int ClassifyVoice(std::string_view oggName) const;  // voice index
     void FadeOrStop(int slot, int immediate, int timeMs);
     void ReleaseEffectWait();

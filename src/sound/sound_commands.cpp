@@ -6,8 +6,10 @@ namespace qor {
 void RegisterSoundCommands(CommandRegistry& r, SoundChannels& ch) {
     r.Register(cmd::cv, [&ch](const ArgumentSlots& a) { ch.CmdCv(a.Str(0)); });
     r.Register(cmd::bgmon, [&ch](const ArgumentSlots& a) {
-        if (a.Type(0) == kArgString) ch.CmdBgmOn(a.Str(0), a.Int(1));
-        else ch.CmdBgmOnNumber(a.Int(0));
+        if (a.Type(0) == kArgString)
+            ch.CmdBgmOn(a.Str(0), a.Int(1));
+        else
+            ch.CmdBgmOnNumber(a.Int(0));
     });
     r.Register(cmd::bgmoff, [&ch](const ArgumentSlots& a) { ch.CmdBgmOff(a.Int(0), a.Int(1)); });
     r.Register(cmd::envon, [&ch](const ArgumentSlots& a) { ch.CmdEnvOn(a.Str(0), a.Int(1)); });

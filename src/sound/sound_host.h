@@ -28,7 +28,7 @@ struct VoiceTables {
 VoiceTables DefaultVoiceTables();
 
 class ISoundHost {
-public:
+  public:
     virtual ~ISoundHost() = default;
 
     // Text speed setting: 0 slow .. 3 instant, 4 a page at a time.
@@ -63,7 +63,7 @@ public:
     virtual std::optional<std::string> Cv() { return m_cv; }
     virtual void SetCv(std::string_view v) { m_cv = std::string(v); }
 
-private:
+  private:
     VarKind m_bgmKind = VarKind::Missing;
     std::string m_bgm;
     int32_t m_bgmInt = 0;

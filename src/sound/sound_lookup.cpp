@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kBareNameMax = 11, kFullNameMax = 15;
 constexpr size_t kLipSyncHeader = 20, kLipSyncMaxSpans = 16;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 // A name that would leave its folder is never looked up.
 bool SafeName(std::string_view n) {
@@ -75,7 +77,8 @@ std::string SoundLookup::LooseFile(std::string_view channel, std::string_view na
     return path;
 }
 
-LookupResult SoundLookup::OpenSoundFile(std::string_view channel, int slot, const SoundNames& names) {
+LookupResult SoundLookup::OpenSoundFile(std::string_view channel, int slot,
+                                        const SoundNames& names) {
     const bool effect = slot >= kSlotFirstEffect;
     auto play = [&](SoundFile file) -> LookupResult {
         std::string found = file.name;

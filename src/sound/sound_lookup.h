@@ -44,12 +44,12 @@ struct LookupResult {
 
 struct SoundArchives {
     ISoundArchive* bgm = nullptr;
-    ISoundArchive* se = nullptr;    // also the ambient sounds
-    ISoundArchive* voice = nullptr; // set only while the voice archive's file is open
+    ISoundArchive* se = nullptr;     // also the ambient sounds
+    ISoundArchive* voice = nullptr;  // set only while the voice archive's file is open
 };
 
 class SoundLookup {
-public:
+  public:
     SoundLookup(platform::Platform& platform, SoundManager& manager, std::string gameDir)
         : m_platform(platform), m_manager(manager), m_gameDir(std::move(gameDir)) {}
 
@@ -65,7 +65,7 @@ public:
     // The native path of a file in a channel's folder, or empty when there is none.
     std::string LooseFile(std::string_view channel, std::string_view name) const;
 
-private:
+  private:
     ISoundArchive* ArchiveOf(std::string_view channel) const;
 
     platform::Platform& m_platform;

@@ -47,7 +47,9 @@ int CSoundFeeder::Run() {
 SoundManager::SoundManager(platform::Platform& platform, const SoundSettings& settings)
     : m_platform(platform), m_settings(settings) {}
 
-SoundManager::~SoundManager() { ReleaseSound(); }
+SoundManager::~SoundManager() {
+    ReleaseSound();
+}
 
 int SoundManager::InitSound() {
     if (m_available) return 1;
@@ -55,7 +57,8 @@ int SoundManager::InitSound() {
         auto& s = m_slots[i];
         s.feeder = std::make_unique<CSoundFeeder>(m_platform.clock(), *this, i);
         if (s.feeder->Start() != 0) {
-            ShowMessage(m_platform, Sjis("デバッグ"), Sjis("DirectSoundのセカンダリバッファ生成に失敗しました。"));
+            ShowMessage(m_platform, Sjis("デバッグ"),
+                        Sjis("DirectSoundのセカンダリバッファ生成に失敗しました。"));
             ReleaseSound();
             return 0;
         }
@@ -215,7 +218,8 @@ int SoundManager::PlaySlot(const SoundFile& file, int slot) {
             ShowMessage(m_platform, Sjis("エラー"), Sjis("PCMデータのオープンに失敗しました。"));
             return 0;
         }
-        if (!o.seekable) ShowMessage(m_platform, Sjis("エラー"), Sjis("seekableではありませんでした。"));
+        if (!o.seekable)
+            ShowMessage(m_platform, Sjis("エラー"), Sjis("seekableではありませんでした。"));
         if (o.result == OggOpenResult::NoInfo) {
             ShowMessage(m_platform, Sjis("エラー"), Sjis("PCM情報が取得できませんでした。"));
             return 0;

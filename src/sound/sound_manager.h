@@ -1,5 +1,5 @@
-// The sound manager: nineteen slots, each a two-second looping stream buffer refilled one second at a
-// time by its own feeder thread, on the mixer that the audio output pulls.
+// The sound manager: nineteen slots, each a two-second looping stream buffer refilled one second at
+// a time by its own feeder thread, on the mixer that the audio output pulls.
 #pragma once
 
 #include <array>
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,16 +48,16 @@ struct SoundFile {
 class SoundManager;
 
 class CSoundFeeder final : public CThread {
-public:
+  public:
     CSoundFeeder(platform::IClock& clock, SoundManager& manager, int slot)
         : CThread(clock), m_manager(manager), m_slot(slot) {}
     ~CSoundFeeder() override { Stop(); }
     void Stop() override;
 
-protected:
+  protected:
     int Run() override;
 
-private:
+  private:
     SoundManager& m_manager;
     int m_slot;
 };
@@ -65,12 +65,12 @@ private:
 struct SoundSlot {
     std::array<char, kSlotNameBytes> name{};  // the slot is active while name[0] is not 0
     std::atomic<bool> active{false};          // the same, for the feeder
-    int endHalf = -1;                          // half holding the end of a non-looping sound
+    int endHalf = -1;                         // half holding the end of a non-looping sound
     std::atomic<int> endPosted{0};
-    uint32_t generation = 0;                   // counts starts; carried by the sound-end message
+    uint32_t generation = 0;  // counts starts; carried by the sound-end message
     std::unique_ptr<SlotReader> source;
     ISoundArchive* archive = nullptr;
-    int32_t volume = 0;                        // last volume value applied
+    int32_t volume = 0;  // last volume value applied
     CCriticalSection feederLock;
     std::unique_ptr<CSoundFeeder> feeder;
 
@@ -79,7 +79,7 @@ struct SoundSlot {
 };
 
 class SoundManager {
-public:
+  public:
     SoundManager(platform::Platform& platform, const SoundSettings& settings);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
@@ -113,7 +113,7 @@ public:
     // Messages a feeder could not show itself; the main thread shows them.
     void ShowPendingMessages();
 
-private:
+  private:
     friend class CSoundFeeder;
     void Feed(int slot, uint32_t events);
     int RefillHalf(int slot, int h);

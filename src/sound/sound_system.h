@@ -7,8 +7,8 @@
 
 #include "platform/platform.h"
 #include "resources/resource_state.h"
-#include "sound/arc_sound_archive.h"
 #include "script/frame_control.h"
+#include "sound/arc_sound_archive.h"
 #include "sound/sound_channels.h"
 #include "sound/sound_host.h"
 #include "sound/sound_lookup.h"

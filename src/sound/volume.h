@@ -1,4 +1,5 @@
-// The engine's volume value (0 full loudness to 100 silence) and its curve in hundredths of a decibel.
+// The engine's volume value (0 full loudness to 100 silence) and its curve in hundredths of a
+// decibel.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@ namespace qor::test {
 namespace {
 
 class TestHost : public ISoundHost {
-public:
+  public:
     bool AnyTalkingSprite() override { return talkingSprite; }
     void StartTalking(std::string_view prefix) override { talking = std::string(prefix); }
     void StopTalking() override { talking.clear(); }
@@ -20,7 +20,7 @@ public:
 };
 
 class Channels : public SoundFixture {
-protected:
+  protected:
     void SetUp() override {
         SoundFixture::SetUp();
         m_sound = std::make_unique<SoundSystem>(P(), m_frame, Dir(), &m_host);
@@ -46,15 +46,18 @@ protected:
         }
     }
     void Tone(const std::string& rel, double seconds, int channels = 2, uint32_t rate = 22050) {
-        WriteWave(rel, TonePcm(static_cast<size_t>(rate * seconds), channels, rate, 1), channels, rate);
+        WriteWave(rel, TonePcm(static_cast<size_t>(rate * seconds), channels, rate, 1), channels,
+                  rate);
     }
     void Command(int id, std::initializer_list<std::variant<int, std::string>> args) {
         ArgumentSlots a;
         a.Clear();
         int k = 0;
         for (const auto& v : args) {
-            if (auto* i = std::get_if<int>(&v)) a.SetInt(k++, *i);
-            else a.SetString(k++, std::get<std::string>(v));
+            if (auto* i = std::get_if<int>(&v))
+                a.SetInt(k++, *i);
+            else
+                a.SetString(k++, std::get<std::string>(v));
         }
         ASSERT_TRUE(m_registry.Run(id, a));
     }
@@ -276,7 +279,8 @@ TEST_F(Channels, LookupOrderAndNameForms) {
     Tone("se/looseonly.wav", 0.2);
     // Loose Ogg Vorbis first: the bogus file is tried and fails to open.
     EXPECT_EQ(Ch().SoundRequest("se", "both", 0, 0), 0);
-    EXPECT_NE(TraceText().find("box エラー|PCMデータのオープンに失敗しました。"), std::string::npos);
+    EXPECT_NE(TraceText().find("box エラー|PCMデータのオープンに失敗しました。"),
+              std::string::npos);
     // A name given with its extension is looked up under that name only.
     EXPECT_EQ(Ch().SoundRequest("se", "both.wav", 0, 0), 1);
     EXPECT_EQ(SlotName(3), "both.wav");
@@ -292,11 +296,14 @@ TEST_F(Channels, LookupOrderAndNameForms) {
     // Missing, or leaving the folder.
     for (const char* n : {"nothere", "..\\bgm\\x"}) {
         EXPECT_EQ(Ch().SoundRequest("se", n, 0, 2), 0);
-        EXPECT_NE(TraceText().find(std::string("box 警告|「 ") + n + " 」　サウンドファイルオープンに失敗しました。"),
-                  std::string::npos) << n;
+        EXPECT_NE(TraceText().find(std::string("box 警告|「 ") + n +
+                                   " 」　サウンドファイルオープンに失敗しました。"),
+                  std::string::npos)
+            << n;
     }
     EXPECT_EQ(Ch().SoundRequest("xx", "both", 0, 0), 0);
-    EXPECT_NE(TraceText().find("box デバッグ|サウンドのディレクトリ指定が間違っています。"), std::string::npos);
+    EXPECT_NE(TraceText().find("box デバッグ|サウンドのディレクトリ指定が間違っています。"),
+              std::string::npos);
     // While text is skipped effects do not sound, but are remembered.
     m_frame.textAdvanceMode = 4;
     EXPECT_EQ(Ch().SoundRequest("se", "looseonly", 0, 6), 1);
@@ -314,7 +321,8 @@ TEST_F(Channels, ArchivesAfterLooseFilesAndTheVoiceArchivePerVoice) {
     const auto music = qortool::EncodeOgg(TonePcm(44100, 2, 44100, 2), 2, 44100);
     const auto voice = qortool::EncodeOgg(TonePcm(20000, 1, 44100, 3), 1, 44100);
     std::vector<uint8_t> cog(20, 0);
-    for (uint32_t v : {5u, 50u}) for (int i = 0; i < 4; ++i) cog.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (uint32_t v : {5u, 50u})
+        for (int i = 0; i < 4; ++i) cog.push_back(static_cast<uint8_t>(v >> (8 * i)));
     pack("BGM.AOS", {{"title.ogg", music}, {"theme.ogg", music}});
     pack("CV.AOS", {{"koh0002.ogg", voice}, {"koh0002.cog", cog}});
     Tone("bgm/title.wav", 1, 2, 44100);
@@ -354,7 +362,7 @@ TEST(LipSyncFile, SpansEndAtTheMarkerOrTheLoadedSize) {
     } cases[] = {
         {file({10, 20, 30, 40}), 2, INT32_MAX},
         {file({10, 20, kEnd, kEnd, 900, 1, 2}), 2, 900},
-        {file({10, 20, kEnd, kEnd}), 2, INT32_MAX},  // the tail is not in the file
+        {file({10, 20, kEnd, kEnd}), 2, INT32_MAX},           // the tail is not in the file
         {std::vector<uint8_t>(20 + 8 + 3, 1), 1, INT32_MAX},  // a cut span is not read
         {std::vector<uint8_t>(10, 0), 0, INT32_MAX},
         {std::vector<uint8_t>(20 + 8 * 20, 1), 16, INT32_MAX},

@@ -16,8 +16,9 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
     ASSERT_EQ(std::system((bin + "/demo_sound " + Dir() + "/work").c_str()), 0);
     for (const char* group : {"bgm:BGM", "se:SE", "cv:CV"}) {
         const std::string g = group;
-        const std::string cmd = bin + "/qortool aos create " + Dir() + "/" + g.substr(g.find(':') + 1) +
-                                ".AOS " + Dir() + "/work/" + g.substr(0, g.find(':')) + "/*";
+        const std::string cmd = bin + "/qortool aos create " + Dir() + "/" +
+                                g.substr(g.find(':') + 1) + ".AOS " + Dir() + "/work/" +
+                                g.substr(0, g.find(':')) + "/*";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     ResourceState resources;
@@ -38,7 +39,8 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
     for (int i = 0; i < 100; ++i) {
         Advance(100);
         while (auto m = P().queue().Take())
-            sound.channels.OnSoundEnd(static_cast<int>(m->wParam), static_cast<uint32_t>(m->lParam));
+            sound.channels.OnSoundEnd(static_cast<int>(m->wParam),
+                                      static_cast<uint32_t>(m->lParam));
         sound.channels.SoundFrameStep();
     }
     const auto mix = Mix();
@@ -51,7 +53,8 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
     }
 
     EXPECT_EQ(sound.channels.SoundRequest("env", "wind", 0, 0), 1);
-    for (const char* se : {"click", "select"}) EXPECT_EQ(sound.channels.SoundRequest("se", se, 0, 1), 1) << se;
+    for (const char* se : {"click", "select"})
+        EXPECT_EQ(sound.channels.SoundRequest("se", se, 0, 1), 1) << se;
     for (const char* cv : {"koh0001", "koh0002", "koh0003"}) {
         EXPECT_EQ(sound.channels.SoundRequest("cv", cv, 1, 0), 1) << cv;
         EXPECT_EQ(sound.manager.Slot(2).Name(), std::string(cv) + ".ogg");

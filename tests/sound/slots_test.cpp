@@ -39,7 +39,7 @@ std::vector<int16_t> DecodeAll(const std::vector<uint8_t>& ogg, int& channels) {
 }
 
 class Slots : public SoundFixture {
-protected:
+  protected:
     void SetUp() override {
         SoundFixture::SetUp();
         m_manager = std::make_unique<SoundManager>(P(), m_settings);
@@ -67,7 +67,8 @@ TEST_P(HalfBuffers, OneShotEndsWhenItsHalfHasPlayed) {
     const int slot = GetParam();
     const SlotFormat f = SlotFormatOf(slot);
     const size_t frames = f.rate * 4 / 10;  // 0.4 s
-    const std::string path = WriteWave("se/one.wav", IndexPcm(frames, f.channels), f.channels, f.rate);
+    const std::string path =
+        WriteWave("se/one.wav", IndexPcm(frames, f.channels), f.channels, f.rate);
     const size_t at = MixedFrames();
     ASSERT_EQ(Play("one.wav", path, slot), 1);
     const uint32_t generation = m_manager->Slot(slot).generation;
@@ -98,7 +99,8 @@ TEST_P(HalfBuffers, LoopsRepeatTheWholeSoundSeamlessly) {
     m_loop[slot] = 2;
     for (double seconds : {0.37, 1.3}) {
         const size_t len = static_cast<size_t>(f.rate * seconds);
-        const std::string path = WriteWave("se/loop.wav", IndexPcm(len, f.channels), f.channels, f.rate);
+        const std::string path =
+            WriteWave("se/loop.wav", IndexPcm(len, f.channels), f.channels, f.rate);
         const size_t at = MixedFrames();
         ASSERT_EQ(Play("loop.wav", path, slot), 1);
         Advance(3600);
@@ -140,8 +142,8 @@ TEST_F(Slots, OtherRatesAndChannelCountsAreConverted) {
         int slot;
     } cases[] = {{1, 11025, 0}, {6, 96000, 0}, {2, 48000, 2}, {1, 44100, 3}, {8, 192000, 3}};
     for (auto c : cases) {
-        const std::string path =
-            WriteWave("se/odd.wav", TonePcm(c.rate / 2, c.channels, c.rate, 3, 8000), c.channels, c.rate);
+        const std::string path = WriteWave(
+            "se/odd.wav", TonePcm(c.rate / 2, c.channels, c.rate, 3, 8000), c.channels, c.rate);
         const size_t at = MixedFrames();
         ASSERT_EQ(Play("odd.wav", path, c.slot), 1) << c.channels << "ch " << c.rate;
         Advance(1100);
@@ -167,8 +169,10 @@ TEST_F(Slots, PlaySlotRefusesNamesItCannotPlay) {
     EXPECT_FALSE(m_manager->Slot(3).Active());
     const std::string t = TraceText();
     EXPECT_NE(t.find("box デバッグ|不正なBGMが指定されました。"), std::string::npos) << t;
-    EXPECT_NE(t.find("box デバッグ|指定サウンドファイル：" + Dir() + "/se/x.wav は不正なファイルです。"),
-              std::string::npos) << t;
+    EXPECT_NE(
+        t.find("box デバッグ|指定サウンドファイル：" + Dir() + "/se/x.wav は不正なファイルです。"),
+        std::string::npos)
+        << t;
     EXPECT_NE(t.find("box エラー|PCMデータのオープンに失敗しました。"), std::string::npos) << t;
     EXPECT_EQ(t.find("sound 3 play"), std::string::npos) << t;
 
@@ -179,7 +183,8 @@ TEST_F(Slots, PlaySlotRefusesNamesItCannotPlay) {
 
 TEST_F(Slots, PlayStopRoundsWhileTheMixerRuns) {
     const std::string a = WriteWave("se/a.wav", TonePcm(30000, 2, 22050, 1), 2, 22050);
-    const std::string b = Write("se/b.ogg", qortool::EncodeOgg(TonePcm(30000, 2, 22050, 2), 2, 22050));
+    const std::string b =
+        Write("se/b.ogg", qortool::EncodeOgg(TonePcm(30000, 2, 22050, 2), 2, 22050));
     m_loop[3] = 2;
     std::atomic<bool> done{false};
     std::thread mixer([&] {
@@ -203,7 +208,8 @@ TEST_F(Slots, PlayStopRoundsWhileTheMixerRuns) {
 }
 
 TEST_F(Slots, ShutdownWithEverySlotPlaying) {
-    const std::string path = Write("se/t.ogg", qortool::EncodeOgg(TonePcm(30000, 2, 22050, 4), 2, 22050));
+    const std::string path =
+        Write("se/t.ogg", qortool::EncodeOgg(TonePcm(30000, 2, 22050, 4), 2, 22050));
     for (int i = 0; i < kSlotCount; ++i) {
         m_loop[i] = 2;
         ASSERT_EQ(Play("t.ogg", path, i), 1);
@@ -222,7 +228,7 @@ namespace {
 
 // A platform whose audio device cannot be opened, answering and recording its message boxes.
 class NoDevicePlatform : public platform::Platform {
-public:
+  public:
     NoDevicePlatform() : Platform({}) {
         m_clock = std::make_unique<platform::VirtualClock>();
         m_trace = std::make_unique<platform::Trace>(*m_clock, "");
@@ -231,11 +237,11 @@ public:
     }
     std::vector<std::string> shown;
 
-private:
+  private:
     struct Boxes : platform::IMessageBoxes {
         explicit Boxes(std::vector<std::string>& s) : shown(s) {}
-        platform::BoxAnswer Show(std::string_view caption, std::string_view text, platform::BoxButtons,
-                                 platform::BoxIcon) override {
+        platform::BoxAnswer Show(std::string_view caption, std::string_view text,
+                                 platform::BoxButtons, platform::BoxIcon) override {
             shown.push_back(platform::SjisToUtf8(caption) + "|" + platform::SjisToUtf8(text));
             return platform::BoxAnswer::Ok;
         }
@@ -265,15 +271,21 @@ TEST_F(Slots, ArchiveEntryPlaysAsTheLooseFile) {
     const std::string loose = Write("bgm/tune.ogg", ogg);
     auto carc = Pack("BGM.AOS", {{"other.ogg", {1, 2, 3}}, {"tune.ogg", ogg}});
     ArcSoundArchive arc(*carc);
-    ASSERT_GT(carc->DataStart() + carc->EntryAt(static_cast<uint32_t>(carc->Find("tune.ogg"))).offset, 0u);
+    ASSERT_GT(
+        carc->DataStart() + carc->EntryAt(static_cast<uint32_t>(carc->Find("tune.ogg"))).offset,
+        0u);
 
     std::vector<int16_t> heard[2];
     for (int pass = 0; pass < 2; ++pass) {
         const size_t at = MixedFrames();
-        ASSERT_EQ(m_manager->PlaySlot(pass ? SoundFile{"tune.ogg", {}, &arc} : SoundFile{"tune.ogg", loose, nullptr}, 0), 1);
+        ASSERT_EQ(
+            m_manager->PlaySlot(
+                pass ? SoundFile{"tune.ogg", {}, &arc} : SoundFile{"tune.ogg", loose, nullptr}, 0),
+            1);
         Advance(1500);
         const auto mix = Mix();
-        heard[pass].assign(mix.begin() + static_cast<ptrdiff_t>(at * 2), mix.begin() + static_cast<ptrdiff_t>((at + 60000) * 2));
+        heard[pass].assign(mix.begin() + static_cast<ptrdiff_t>(at * 2),
+                           mix.begin() + static_cast<ptrdiff_t>((at + 60000) * 2));
         m_manager->StopSlot(0);
     }
     EXPECT_EQ(heard[0], heard[1]);
@@ -286,7 +298,8 @@ TEST_F(Slots, SeventeenSlotsReadOneArchiveAtOnce) {
     std::vector<std::vector<uint8_t>> oggs;
     std::vector<std::vector<int16_t>> refs;
     for (int i = 0; i < 17; ++i) {
-        oggs.push_back(qortool::EncodeOgg(TonePcm(50000, 2, 22050, i, 1200), 2, 22050, 0.3f, i + 1));
+        oggs.push_back(
+            qortool::EncodeOgg(TonePcm(50000, 2, 22050, i, 1200), 2, 22050, 0.3f, i + 1));
         int ch = 0;
         refs.push_back(DecodeAll(oggs.back(), ch));
     }
@@ -296,7 +309,9 @@ TEST_F(Slots, SeventeenSlotsReadOneArchiveAtOnce) {
     ArcSoundArchive arc(*carc);
     const size_t at = MixedFrames();
     for (int i = 0; i < 17; ++i)
-        ASSERT_EQ(m_manager->PlaySlot({"e" + std::to_string(i) + ".ogg", {}, &arc}, i == 0 ? 1 : i + 2), 1);
+        ASSERT_EQ(
+            m_manager->PlaySlot({"e" + std::to_string(i) + ".ogg", {}, &arc}, i == 0 ? 1 : i + 2),
+            1);
     Advance(2600);
     const auto mix = Mix();
     for (size_t n = 0; n < 50000; ++n)

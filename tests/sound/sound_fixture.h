@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -17,9 +16,9 @@
 
 #include "platform/platform.h"
 #include "qortool/aos_writer.h"
+#include "qortool/ogg_encoder.h"
 #include "resources/arc.h"
 #include "sound/arc_sound_archive.h"
-#include "qortool/ogg_encoder.h"
 
 namespace qor::test {
 
@@ -51,14 +50,14 @@ inline std::vector<int16_t> TonePcm(size_t frames, int channels, int rate, int s
 }
 
 class SoundFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        m_dir = std::filesystem::temp_directory_path() / ("qor_sound_" + name + "_" +
-                                                         std::to_string(::getpid()));
+        m_dir = std::filesystem::temp_directory_path() /
+                ("qor_sound_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         platform::RunOptions o;
@@ -94,11 +93,13 @@ public:
         const auto path = m_dir / rel;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     // Packs the entries into an archive in the game folder and opens it.
-    std::unique_ptr<CArc> Pack(const std::string& archiveName, std::vector<qortool::AosInput> entries) {
+    std::unique_ptr<CArc> Pack(const std::string& archiveName,
+                               std::vector<qortool::AosInput> entries) {
         std::vector<uint8_t> bytes;
         std::string error;
         EXPECT_TRUE(qortool::BuildAos(std::move(entries), archiveName, bytes, error)) << error;
@@ -106,7 +107,8 @@ public:
         EXPECT_EQ(arc->Open(Write(archiveName, bytes), 0), 1);
         return arc;
     }
-    std::string WriteWave(const std::string& rel, const std::vector<int16_t>& pcm, int ch, uint32_t rate) {
+    std::string WriteWave(const std::string& rel, const std::vector<int16_t>& pcm, int ch,
+                          uint32_t rate) {
         return Write(rel, qortool::EncodeWave(pcm, ch, rate));
     }
 
