@@ -69,3 +69,36 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// The headless runner writes the mix of the whole run as a 44.1 kHz stereo wave file.
+TEST_F(DemoSounds, HeadlessRunWritesTheMixForItsWholeLength) {
+    const std::string wav = Dir() + "/a.wav";
+    const std::string cmd = std::string(QOR_BINARY_DIR) + "/qor --headless --until 2500 --audio-out " +
+                            wav + " " + Dir() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream f(wav, std::ios::binary);
+    std::vector<uint8_t> h(44);
+    f.read(reinterpret_cast<char*>(h.data()), 44);
+    ASSERT_TRUE(f);
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | h[at + i];
+        return v;
+    };
+    EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(h.begin() + 8, h.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le(22, 2), 2u);
+    EXPECT_EQ(le(24, 4), 44100u);
+    EXPECT_EQ(le(34, 2), 16u);
+    const uint32_t frames = le(40, 4) / 4;
+    EXPECT_GE(frames, 44100u * 25 / 10);  // the run ends at 2.5 s, or a pass later
+    EXPECT_LT(frames, 44100u * 26 / 10);
+    EXPECT_EQ(le(4, 4), 36 + frames * 4);
+    EXPECT_EQ(std::filesystem::file_size(wav), 44 + frames * 4u);
+}
+
+}  // namespace
+}  // namespace qor::test
