@@ -129,7 +129,7 @@ class SoundManager {
     std::array<SoundSlot, kSlotCount> m_slots;
     std::array<const std::atomic<int32_t>*, kSlotCount> m_loopMode{};
     int32_t m_characterVolume = 0;
-    bool m_available = false;
+    std::atomic<bool> m_available{false};  // also read by the feeders
     bool m_outputOpen = false;
     std::mutex m_deferredMutex;
     std::vector<std::pair<std::string, std::string>> m_deferred;
