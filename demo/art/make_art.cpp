@@ -443,7 +443,7 @@ void Button(const std::string& name, const std::string& label, int w, int h, int
     Canvas c(w, h * 3);
     for (int f = 0; f < 3; ++f) {
         const float top = f * h;
-        const Rgba fill = f == 0 ? Hex(0x1A2546, 0.55f) : f == 1 ? Hex(0x3A5CA8, 0.8f) : Hex(0x24396E, 0.9f);
+        const Rgba fill = f == 0 ? Hex(0x1A2546, 0.82f) : f == 1 ? Hex(0x3A5CA8, 0.8f) : Hex(0x24396E, 0.9f);
         c.Fill(RoundRect(1, top + 1, w - 2, h - 2, h / 2.0f - 1), fill, 0, top, w, top + h);
         c.Fill(Subtract(RoundRect(1, top + 1, w - 2, h - 2, h / 2.0f - 1), RoundRect(2.5f, top + 2.5f, w - 5, h - 5, h / 2.0f - 2.5f)),
                Hex(0xDCE6FF, f == 1 ? 0.95f : 0.6f), 0, top, w, top + h);
