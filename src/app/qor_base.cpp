@@ -4,6 +4,7 @@
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "app/save_folder.h"
+#include "persistence/global_files.h"
 #include "input/logical_keys.h"
 #include "platform/text_codec.h"
 
@@ -15,6 +16,7 @@ CQorBase::CQorBase(platform::Platform& platform, std::function<AppState()> appSt
                    std::function<void(AppState)> setAppState)
     : m_platform(platform), m_appState(std::move(appState)),
       m_setAppState(std::move(setAppState)) {
+    m_script = std::make_unique<ScriptEngine>(platform, m_frame);
     m_parts.refreshCursor = [this] {
         m_keys->RefreshCursorPoint();
         m_cursor = m_keys->CursorPoint();
@@ -83,7 +85,19 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     CreateEffects();
 
     m_keys->Mouse().SetEnabled(false);
+
+    // The script engine: the global variables and read marks, the predefined variables, save
+    // and load off until the scenario start step, the start script, then "%Mode01".
+    WireScriptEngine(*m_script, m_platform, m_gameDir, m_scriptWiring);
+    m_script->titleText = Sjis("ミルテア体験版");
+    m_script->RegisterPredefined();
+    m_script->saveEnabled = m_script->loadEnabled = 0;
+    m_script->StartScenario();
+    if (!m_parts.inputDispatch) {
+        m_parts.inputDispatch = [this] { DispatchChoiceInput(*m_script, *m_keys, m_scriptWiring); };
+    }
     m_modeValue = 1;
+    m_script->DeclareModeGlobal(m_modeValue);
     m_quit = false;
     m_initialised = true;
     return true;
@@ -269,6 +283,8 @@ void CQorBase::RunFrameLoop() {
 void CQorBase::CoreShutdown() {
     if (!m_initialised) return;
     m_initialised = false;
+    SaveScriptReadMarks(*m_script, m_platform, m_gameDir);
+    SaveGlobals(m_platform, m_gameDir, m_script->Globals());
     // The sound manager first: its feeders are joined before anything they use goes away.
     if (m_sound) m_sound->manager.ReleaseSound();
     m_sound.reset();

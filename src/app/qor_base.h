@@ -11,6 +11,7 @@
 #include "app/core_action_host.h"
 #include "app/frame_update.h"
 #include "app/menu_model.h"
+#include "app/script_wiring.h"
 #include "app/window.h"
 #include "graphics/blend_tables.h"
 #include "graphics/picture_loader.h"
@@ -22,6 +23,7 @@
 #include "resources/resource_state.h"
 #include "script/frame_control.h"
 #include "app/core_sound_host.h"
+#include "script/script_engine.h"
 #include "sound/sound_system.h"
 
 namespace qor {
@@ -53,6 +55,7 @@ public:
     const BlendTables& Tables() const { return m_tables; }
     ResourceState& Resources() { return m_resources; }
     FrameControl& Frame() { return m_frame; }
+    ScriptEngine& Script() { return *m_script; }
     FrameParts& Parts() { return m_parts; }
     bool QuitFlag() const { return m_quit; }
     const std::string& GameDir() const { return m_gameDir; }
@@ -95,6 +98,8 @@ private:
     BlendTables m_tables;
     ResourceState m_resources;
     FrameControl m_frame;
+    std::unique_ptr<ScriptEngine> m_script;
+    ScriptWiring m_scriptWiring;
     FrameParts m_parts;
     std::string m_gameDir;
     std::unique_ptr<VirtualScreens> m_screens;

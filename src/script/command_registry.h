@@ -46,17 +46,20 @@ public:
     // Not owned; null when no layer shows message windows.
     void SetChoiceWindow(IChoiceWindow* window) { m_choiceWindow = window; }
     void AddBackTitleListener(std::function<void()> f) { m_backTitle.push_back(std::move(f)); }
+    // Runs at every scenario start (start-up, title return): per-scenario resets of the tables.
+    void AddScenarioStartListener(std::function<void()> f) { m_start.push_back(std::move(f)); }
 
     const LineHandler& TextStatement() const { return m_text; }
     const LineHandler& WindowSelect() const { return m_windowSelect; }
     IChoiceWindow* ChoiceWindow() const { return m_choiceWindow; }
     const std::vector<std::function<void()>>& BackTitleListeners() const { return m_backTitle; }
+    const std::vector<std::function<void()>>& ScenarioStartListeners() const { return m_start; }
 
 private:
     std::array<CommandHandler, kCommandCount> m_handlers;
     LineHandler m_text, m_windowSelect;
     IChoiceWindow* m_choiceWindow = nullptr;
-    std::vector<std::function<void()>> m_backTitle;
+    std::vector<std::function<void()>> m_backTitle, m_start;
 };
 
 }  // namespace qor

@@ -1,0 +1,61 @@
+// The script engine's wiring.
+#include "app/script_wiring.h"
+
+#include "persistence/global_files.h"
+#include "platform/files.h"
+
+namespace qor {
+
+void WireScriptEngine(ScriptEngine& script, platform::Platform& platform,
+                      const std::string& gameDir, ScriptWiring& wiring) {
+    ScriptEngine::Host& host = script.HostHooks();
+    host.readScript = [gameDir](std::string_view name) -> std::optional<std::string> {
+        const std::string sjis = "txt/" + std::string(name) + ".TXT";
+        auto path = platform::ResolveCaseInsensitive(platform::GamePath(gameDir, sjis));
+        if (!path) return std::nullopt;
+        auto bytes = platform::ReadWholeFile(*path, kMaxScriptBytes + 1);
+        if (!bytes) return std::string(kMaxScriptBytes + 1, '\0');  // too large: the loader says so
+        return std::string(bytes->begin(), bytes->end());
+    };
+    host.saveGlobals = [&script, &platform, gameDir] { SaveGlobals(platform, gameDir, script.Globals()); };
+    host.saveReadMarks = [&script, &platform, gameDir] { SaveScriptReadMarks(script, platform, gameDir); };
+    host.setCaption = [&platform](std::string_view caption) { platform.video().SetTitle(caption); };
+    host.postClose = [&platform] { platform.queue().Post({platform::Msg::Close}); };
+    if (!script.Registry().ChoiceWindow()) script.Registry().SetChoiceWindow(&wiring.plainWindow);
+
+    LoadGlobals(platform, gameDir, script.Globals());
+    LoadReadMarks(platform, gameDir, script.ReadMarks());
+    script.ResetReadMarkCache();
+}
+
+void SaveScriptReadMarks(ScriptEngine& script, platform::Platform& platform, const std::string& gameDir) {
+    script.MarkRead();
+    SaveReadMarks(platform, gameDir, script.ReadMarks());
+}
+
+void DispatchChoiceInput(ScriptEngine& script, CKeyManager& keys, ScriptWiring& wiring) {
+    ChoiceTable& t = script.Choices();
+    if (script.Frame().waitState != kWaitChoice || t.count <= 0) {
+        wiring.choicesShown = false;
+        return;
+    }
+    if (!wiring.choicesShown) {
+        wiring.choiceInput.Reset(keys);
+        wiring.choicesShown = true;
+    }
+    ChoiceRect rects[kMaxChoices];
+    const int count = t.count < kMaxChoices ? t.count : kMaxChoices;
+    for (int i = 0; i < count; ++i)
+        rects[i] = {t.records[i].x, t.records[i].y, t.records[i].width, t.records[i].height};
+    bool moved = false;
+    const int taken = wiring.choiceInput.Update(keys, std::span(rects, count), t.highlighted, moved);
+    if (moved) {
+        if (IChoiceWindow* w = script.Registry().ChoiceWindow()) w->DrawChoices(t);
+    }
+    if (taken >= 0) {
+        script.SelectChoice(taken);
+        wiring.choicesShown = false;
+    }
+}
+
+}  // namespace qor

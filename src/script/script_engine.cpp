@@ -1,0 +1,143 @@
+// The script engine's start, restart and the shared helpers of its parts.
+#include "script/script_engine.h"
+
+#include "platform/error_box.h"
+#include "platform/text_codec.h"
+#include "script/command_table.h"
+
+namespace qor {
+
+ScriptEngine::ScriptEngine(platform::Platform& platform, FrameControl& frame)
+    : m_platform(platform), m_frame(frame) {
+    m_host.messageBox = [this](std::string_view caption, std::string_view text) {
+        if (caption == "QOR") ShowErrorBox(m_platform, text);
+        else ShowMessage(m_platform, caption, text);
+    };
+    m_root.lines = &m_lines;
+    m_root.node = m_lines.end();
+    m_root.frames.AppendInt("top", 0);
+    m_commandBuffer.reserve(kLineBufferBytes);
+    RegisterGeneralCommands();
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+void ScriptEngine::Report(std::string_view captionUtf8, std::string_view textSjis) {
+    if (m_host.messageBox) m_host.messageBox(Sjis(captionUtf8), textSjis);
+}
+
+void ScriptEngine::RegisterPredefined() {
+    if (!m_vars.Find("reg")) {
+        m_vars.AppendString("reg", "");
+        m_vars.AppendInt("dbg", 0);
+        m_vars.AppendString("bgm", "");
+    }
+    m_constants.Clear();
+    for (const NamedConstant& c : StartConstants()) m_constants.AppendInt(c.name, c.value);
+}
+
+NamedValue& ScriptEngine::Reg() {
+    if (m_vars.empty() || m_vars.First()->name != "reg") RegisterPredefined();
+    return *m_vars.First();
+}
+
+void ScriptEngine::SetRegInt(int32_t v) { Reg().SetInt(v); }
+void ScriptEngine::SetRegString(std::string_view v) { Reg().SetString(v); }
+
+ExecContext& ScriptEngine::Innermost() {
+    ExecContext* c = &m_root;
+    while (c->child) c = c->child.get();
+    return *c;
+}
+
+void ScriptEngine::StartScenario() {
+    m_fileName = "START";
+    m_sectionName = "START";
+    LoadScript("START", "START");
+    m_fileName = "START";
+    m_sectionName = "START";
+    m_blockName.clear();
+    MarkRead();
+    m_frame.frameStep = [this] { ScenarioStartStep(); };
+}
+
+void ScriptEngine::ScenarioStartStep() {
+    m_frame.textAdvanceMode = kAdvanceNormal;
+    m_frame.waitState = 0;
+    m_commandId = -1;
+    m_stopped = false;
+    // The position rests on the label line so that the first step runs the line after it.
+    m_frame.frameStep = [this] { InterpreterStep(); };
+    if (playMode == 0) saveEnabled = loadEnabled = 1;
+    for (const auto& f : m_registry.ScenarioStartListeners()) f();
+}
+
+void ScriptEngine::ResumeAfterLoad() {
+    ClearOperations();
+    m_frame.waitState = 0;
+    m_commandId = -1;
+    m_stopped = false;
+    if (playMode == 0) saveEnabled = loadEnabled = 1;
+}
+
+void ScriptEngine::InterpreterStep() {
+    if (m_frame.waitState == kWaitTimed) {
+        const uint32_t elapsed = m_platform.clock().NowMs() - waitStart;
+        if (elapsed < waitLength && m_frame.textAdvanceMode != kAdvanceSkipCtrl &&
+            m_frame.textAdvanceMode != kAdvanceSkipToChoice) {
+            m_frame.stepFlag = 0;
+        } else {
+            waitLength = waitStart = 0;
+            m_frame.waitState = 0;
+        }
+    }
+    if (m_frame.waitState != 0 || m_stopped) return;
+    m_frame.stepFlag = 1;
+    // A run of statements that never waits still ends the step now and then, so that frames pass.
+    for (int n = 0; n < kMaxStatementsPerStep; ++n) {
+        ExecuteLine(Innermost());
+        if (!m_frame.stepRepeatRequest || m_frame.waitState != 0 || m_stopped ||
+            m_frame.stepStopRequest)
+            return;
+    }
+}
+
+void ScriptEngine::DeclareModeGlobal(int mode) {
+    modeValue = mode;
+    GlobalCommand("(%Mode01," + std::to_string(mode) + ")");
+}
+
+void ScriptEngine::StopScript() {
+    m_stopped = true;
+    m_platform.ScriptStopped();
+}
+
+void ScriptEngine::SetOperation(const Operation& op) {
+    m_ops.SetCurrent(op);
+    m_frame.statementKind = m_ops.Current().kind;
+}
+
+void ScriptEngine::PushOperation(const Operation& op) {
+    m_ops.Push(op);
+    m_frame.statementKind = m_ops.Current().kind;
+}
+
+void ScriptEngine::PopOperation() {
+    m_ops.Pop();
+    m_frame.statementKind = m_ops.Current().kind;
+}
+
+void ScriptEngine::ClearOperations() {
+    m_ops.Clear();
+    m_frame.statementKind = 0;
+}
+
+void ScriptEngine::SelectChoice(int index) {
+    if (m_frame.waitState != kWaitChoice || index < 0 || index >= m_choices.count) return;
+    SetRegInt(index);
+    m_choices.count = 0;
+    m_choices.highlighted = 0;
+    m_frame.waitState = 0;
+}
+
+}  // namespace qor

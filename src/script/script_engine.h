@@ -1,0 +1,237 @@
+// The script engine's program-wide state and its operations: loading, parsing, evaluating and
+// running the scenario script. The engine core owns one; a test can build a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "script/arguments.h"
+#include "script/choices.h"
+#include "script/command_registry.h"
+#include "script/frame_control.h"
+#include "script/named_value.h"
+#include "script/operation_queue.h"
+
+namespace qor {
+
+inline constexpr size_t kMaxScriptBytes = 4194304;
+inline constexpr size_t kLineBufferBytes = 65536;
+inline constexpr size_t kMaxFileName = 15, kMaxSectionName = 31, kMaxMemo = 67;
+// Macro calls nested deeper than this are refused: a macro that calls itself would never end.
+inline constexpr int kMaxMacroDepth = 64;
+// Statements one frame step may run; a loop without a waiting statement still lets frames pass.
+inline constexpr int kMaxStatementsPerStep = 100000;
+
+// Wait states.
+inline constexpr uint32_t kWaitEffect = 1, kWaitTimed = 2, kWaitClick = 4, kWaitChoice = 32,
+                          kWaitButton = 64, kWaitTyping = 128, kWaitTitle = 0x1000,
+                          kWaitSoundFade = 0x2000;
+// Text advance modes.
+inline constexpr int kAdvanceOff = 0, kAdvanceNormal = 1, kAdvanceFinishPage = 2,
+                     kAdvanceSkipCtrl = 4, kAdvanceSkipToChoice = 8;
+
+// One running script: the file's lines, or a macro body.
+struct ExecContext {
+    NamedValueList* lines = nullptr;
+    NamedValueList::iterator node;  // the line executed last; lines->end() before the first line
+    int lineNo = 0;
+    NamedValueList frames;          // bottom entry "top"
+    NamedValueList vars;            // a macro's own variables
+    int textStart = 0, textWrite = 0;
+    NamedValue* readMark = nullptr;
+    std::unique_ptr<ExecContext> child;
+    std::unique_ptr<NamedValueList> ownLines;  // a macro context's copy of the body
+};
+
+class ScriptEngine {
+public:
+    ScriptEngine(platform::Platform& platform, FrameControl& frame);
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // ---- What the layers around the engine provide (wired in src/app) ----
+    struct Host {
+        // The raw bytes of a script file by name, or nullopt when it does not exist. A failure
+        // other than "missing" is reported by the source itself.
+        std::function<std::optional<std::string>(std::string_view sjisName)> readScript;
+        std::function<void()> saveGlobals;
+        std::function<void()> saveReadMarks;
+        std::function<void(std::string_view sjisCaption)> setCaption;
+        std::function<void()> postClose;
+        // Message box (Shift-JIS caption and text); the default shows it through the platform.
+        std::function<void(std::string_view caption, std::string_view text)> messageBox;
+        // Menu check mark of the skip-to-choice command (106).
+        std::function<void(bool)> checkSkipToChoice;
+    };
+    Host& HostHooks() { return m_host; }
+    CommandRegistry& Registry() { return m_registry; }
+    FrameControl& Frame() { return m_frame; }
+    platform::Platform& Platform() { return m_platform; }
+
+    // ---- Start and restart ----
+    // Predefined variables and named constants.
+    void RegisterPredefined();
+    // Loads "START", makes it the current file and section, records the first read mark and
+    // installs the scenario start step.
+    void StartScenario();
+    void ScenarioStartStep();
+    void InterpreterStep();
+    void ResumeAfterLoad();
+    // Declares "%Mode01" with the core's mode value, as the "global" command does.
+    void DeclareModeGlobal(int modeValue);
+    void BackTitle();
+    bool Stopped() const { return m_stopped; }
+
+    // ---- Loading ----
+    // Builds the tables from the named file; 1.
+    int LoadScript(std::string_view fileName, std::string_view startLabel = {});
+    // Builds the tables from text already read (used by LoadScript and by tools).
+    void LoadScriptText(std::string text, std::string_view fileName, std::string_view startLabel);
+    // Reads the next logical line at pos into out; returns the position after it.
+    size_t ReadScriptLine(std::string_view text, size_t pos, std::string& out);
+    // Physical line (1-based) of the text where the loader is; for diagnostics of tools.
+    int LoadLine() const { return m_loadLine; }
+
+    // ---- Parsing and evaluating (cursor-based, over zero-terminated statement text) ----
+    std::string ReadIdentifier(const char*& p);
+    std::string ReadOperator(const char*& p);
+    std::string ReadString(const char*& p);
+    std::string ReadNumber(const char*& p);
+    static int32_t NumberValue(std::string_view token);
+    // The command id, or -1; the cursor is left after the name.
+    int ParseCommand(const char*& p, std::string& name);
+    void ParseArguments(const char*& p);
+    int32_t EvalIntExpr(const char*& p);
+    int EvalCondition(const char*& p);
+
+    // ---- Executing ----
+    // Runs one statement line directly in the root context (tests, tools).
+    void ExecuteStatement(std::string_view line);
+    void ExecuteLine(ExecContext& ctx);
+    ExecContext& Root() { return m_root; }
+    ExecContext& Innermost();
+
+    // ---- Variables ----
+    NamedValueList& Variables() { return m_vars; }
+    NamedValueList& Constants() { return m_constants; }
+    NamedValueList& Globals() { return m_globals; }
+    NamedValueList& ReadMarks() { return m_readMarks; }
+    NamedValue& Reg();
+    void SetRegInt(int32_t v);
+    void SetRegString(std::string_view v);
+    // The "global" command's worker over an argument text such as "(%Mode01,1)".
+    void GlobalCommand(std::string_view argText);
+
+    // ---- Read marks ----
+    void MarkRead();
+    bool IsRead();
+    void ResetReadMarkCache();
+
+    // ---- Tables and names ----
+    NamedValueList& Lines() { return m_lines; }
+    NamedValueList& Sections() { return m_sections; }
+    NamedValueList& LocalLabels() { return m_locals; }
+    NamedValueList& Macros() { return m_macros; }
+    const std::string& FileName() const { return m_fileName; }
+    const std::string& SectionName() const { return m_sectionName; }
+    const std::string& BlockName() const { return m_blockName; }
+    int CommandId() const { return m_commandId; }
+    const ArgumentSlots& Args() const { return m_args; }
+    ArgumentSlots& Args() { return m_args; }
+    std::string& CommandBuffer() { return m_commandBuffer; }
+
+    // ---- Waits, choices, operations ----
+    ChoiceTable& Choices() { return m_choices; }
+    // Takes the choice of that index (0-based): "reg" := index, the wait ends.
+    void SelectChoice(int index);
+    void SetOperation(const Operation& op);
+    void PushOperation(const Operation& op);
+    void PopOperation();
+    void ClearOperations();
+    OperationQueue& Operations() { return m_ops; }
+
+    // ---- Values of the general commands ----
+    int playMode = 0;
+    int saveEnabled = 0, loadEnabled = 0;
+    int readColouring = 1;
+    int scenePending = 0, faded = 0;
+    std::string titleText;
+    std::string memoText;
+    uint32_t waitStart = 0, waitLength = 0;
+    int modeValue = 1;
+
+    // Reports a diagnostic with its caption (both UTF-8 source literals, converted here).
+    void Report(std::string_view captionUtf8, std::string_view textSjis);
+
+private:
+    friend struct ScriptEngineTestAccess;
+
+    // Loader
+    void BuildTables(std::string_view text, std::string_view startLabel);
+    bool DefineMacro(std::string_view name, std::string_view text, size_t& pos);
+    void FillLocalLabels(int fromLine);
+    // Parser helpers
+    void ReadTextLine(std::string_view text, size_t& pos, std::string& out);
+    void ReadStatementLine(std::string_view text, size_t& pos, std::string& out);
+    void ReadChoiceBlock(std::string_view text, size_t& pos, std::string& out);
+    // Interpreter
+    void Dispatch(ExecContext& ctx, const std::string& line);
+    void RunCommand(ExecContext& ctx, const char* p);
+    void RunControl(ExecContext& ctx, const char* p);
+    void RunChoiceBlock(const std::string& line);
+    void CallMacro(ExecContext& ctx, NamedValue& macro);
+    bool SetPosition(ExecContext& ctx, int line);
+    NamedValueList::iterator SkipBlock(ExecContext& ctx, NamedValueList::iterator node, int kind,
+                                       bool stopAtBranch);
+    void StopScript();
+    std::optional<std::string> ReadTarget(ExecContext& ctx, const char*& p);
+    bool JumpToTarget(ExecContext& ctx, std::string_view target, bool isGsb);
+    void LoopBack(ExecContext& ctx, bool isCont);
+    void AfterEndw(ExecContext& ctx, NamedValueList::iterator from);
+    // Variables
+    NamedValue* FindVar(std::string_view name);
+    NamedValue* FindAssignTarget(std::string_view name);
+    void StringAssignment(const char* p);
+    void IntAssignment(const char* p);
+    void RunVariableCommand(int id, const char* p);
+    void DebugCommand(const char* p);
+    void VarCommand(const char* p);
+    void DefCommand(const char* p);
+    void ContainerCommand(int id);
+    // General commands
+    void RegisterGeneralCommands();
+    void SetCaption();
+
+    platform::Platform& m_platform;
+    FrameControl& m_frame;
+    Host m_host;
+    CommandRegistry m_registry;
+
+    NamedValueList m_lines, m_sections, m_locals, m_macros;
+    NamedValueList m_vars, m_constants, m_globals, m_readMarks;
+    NamedValue* m_readMarkCache = nullptr;
+    ExecContext m_root;
+    std::string m_fileName, m_sectionName, m_blockName;
+    int m_commandId = -1;
+    ArgumentSlots m_args;
+    std::string m_commandBuffer;
+    OperationQueue m_ops;
+    ChoiceTable m_choices;
+    bool m_stopped = false;
+    bool m_textBusy = false;  // set while a statement ends the frame's run
+    int m_macroDepth = 0;
+    int m_loadLine = 1;
+    bool m_nameLabelSeen = false;
+    std::string m_caption;
+    uint32_t m_randState = 0;
+    bool m_randSeeded = false;
+};
+
+}  // namespace qor
