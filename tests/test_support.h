@@ -39,6 +39,11 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
+// A game folder whose start script waits for ever, for tests of the player around the scenario.
+inline void MakeIdleGame(const std::string& gameDir) {
+    WriteFile(gameDir + "/txt/START.TXT", "::START\r\n:idle\r\nwait(100000)\r\n^jp(idle)\r\n::END\r\n");
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -18,7 +18,7 @@ struct Engine {
         platform = platform::CreateHeadlessPlatform(o);
         app = std::make_unique<CAppBase>(*platform);
         game = dir / "game";
-        std::filesystem::create_directories(game);
+        qortest::MakeIdleGame(game);
     }
     bool Start() { return app->Startup(game); }
     uint32_t Now() { return platform->clock().NowMs(); }

@@ -15,7 +15,7 @@ using qortest::TempDir;
 
 TEST(Runner, ShotAndTraceEndingInExit) {
     TempDir dir;
-    std::filesystem::create_directories(dir / "game");
+    qortest::MakeIdleGame(dir / "game");
     ASSERT_EQ(RunCommand(qortest::QorBinary() + " --headless --until 2000 --shot 1000:" + (dir / "a.png") +
                   " --trace " + (dir / "t.txt") + " " + (dir / "game")),
               0);
@@ -27,7 +27,7 @@ TEST(Runner, ShotAndTraceEndingInExit) {
 
 TEST(Runner, CloseFromTheInputFileAsksAndNoGoesOn) {
     TempDir dir;
-    std::filesystem::create_directories(dir / "game");
+    qortest::MakeIdleGame(dir / "game");
     qortest::WriteFile(dir / "in.txt", "# close the window\n500 close\n");
     const std::string base = qortest::QorBinary() + " --headless --until 2000 --input " +
                              (dir / "in.txt") + " --trace " + (dir / "t.txt") + " ";
@@ -85,7 +85,7 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 
 TEST(SingleInstance, SecondPlayerExitsSilently) {
     TempDir dir;
-    std::filesystem::create_directories(dir / "game");
+    qortest::MakeIdleGame(dir / "game");
     // The real (windowed) player, on SDL's offscreen driver, with its own runtime folder.
     const std::string env = "SDL_VIDEODRIVER=dummy XDG_RUNTIME_DIR=" + dir.str() + " ";
     std::thread first([&] {

@@ -17,7 +17,7 @@ TEST(RealWindow, TitledWindowAsksBeforeClosing) {
     if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb is not installed";
     qortest::TempDir dir;
-    std::filesystem::create_directories(dir / "game");
+    qortest::MakeIdleGame(dir / "game");
     std::string display = ":";
     display += std::to_string(90 + getpid() % 100);
     const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
