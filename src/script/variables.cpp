@@ -181,9 +181,14 @@ void ScriptEngine::GlobalCommand(std::string_view argText) {
     if (type == kTagString) value.SetString("");
     else if (type == kTagFloat) value.SetFloat(0);
     else value.SetInt(0);
+    bool readOnly = false;
     if (*p == ',') {
         ++p;
-        if (*p == '%' || *p == '$') {
+        // The integer -1 only reads the global, whatever its type.
+        const char* q = p;
+        if ((*q == '-' || (*q >= '0' && *q <= '9')) && NumberValue(ReadNumber(q)) == -1 && *q != '.') {
+            readOnly = true;
+        } else if (*p == '%' || *p == '$') {
             const char vt = *p++;
             const std::string src = ReadIdentifier(p);
             const NamedValue* v = m_vars.Find(src);
@@ -201,7 +206,7 @@ void ScriptEngine::GlobalCommand(std::string_view argText) {
         }
     }
     NamedValue* g = m_globals.Find(name);
-    if (type == kTagInt && value.i == -1) {
+    if (readOnly || (type == kTagInt && value.i == -1)) {
         if (g) Reg().CopyValueFrom(*g);
         else SetRegInt(-1);
         return;
