@@ -88,7 +88,7 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
 
     // The script engine: the global variables and read marks, the predefined variables, save
     // and load off until the scenario start step, the start script, then "%Mode01".
-    WireScriptEngine(*m_script, m_platform, m_gameDir, m_scriptWiring);
+    WireScriptEngine(*m_script, m_platform, m_resources, m_gameDir, m_scriptWiring);
     m_script->titleText = Sjis("ミルテア体験版");
     m_script->RegisterPredefined();
     m_script->saveEnabled = m_script->loadEnabled = 0;

@@ -6,16 +6,11 @@
 
 namespace qor {
 
-void WireScriptEngine(ScriptEngine& script, platform::Platform& platform,
+void WireScriptEngine(ScriptEngine& script, platform::Platform& platform, ResourceState& resources,
                       const std::string& gameDir, ScriptWiring& wiring) {
     ScriptEngine::Host& host = script.HostHooks();
-    host.readScript = [gameDir](std::string_view name) -> std::optional<std::string> {
-        const std::string sjis = "txt/" + std::string(name) + ".TXT";
-        auto path = platform::ResolveCaseInsensitive(platform::GamePath(gameDir, sjis));
-        if (!path) return std::nullopt;
-        auto bytes = platform::ReadWholeFile(*path, kMaxScriptBytes + 1);
-        if (!bytes) return std::string(kMaxScriptBytes + 1, '\0');  // too large: the loader says so
-        return std::string(bytes->begin(), bytes->end());
+    host.readScript = [gameDir, &resources](std::string_view name) {
+        return ReadScriptFile(gameDir, resources, name);
     };
     host.saveGlobals = [&script, &platform, gameDir] { SaveGlobals(platform, gameDir, script.Globals()); };
     host.saveReadMarks = [&script, &platform, gameDir] { SaveScriptReadMarks(script, platform, gameDir); };

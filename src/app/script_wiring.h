@@ -40,7 +40,7 @@ struct ScriptWiring {
 };
 
 // Wires the hooks and loads the global and read-mark files.
-void WireScriptEngine(ScriptEngine& script, platform::Platform& platform,
+void WireScriptEngine(ScriptEngine& script, platform::Platform& platform, ResourceState& resources,
                       const std::string& gameDir, ScriptWiring& wiring);
 // The choice part of the input dispatch: picks a choice from the keys and the pointer.
 void DispatchChoiceInput(ScriptEngine& script, CKeyManager& keys, ScriptWiring& wiring);

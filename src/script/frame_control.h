@@ -9,8 +9,14 @@ namespace qor {
 
 // Statement kind of a text line being shown.
 inline constexpr int kStatementText = 75;
-// Wait states the frame update looks at.
-inline constexpr uint32_t kWaitLineClick = 8, kWaitPageClick = 16, kWaitBacklog = 0x80000000u;
+// Wait states: what the scenario waits for (0: the interpreter may run).
+inline constexpr uint32_t kWaitEffect = 1, kWaitTimed = 2, kWaitClick = 4, kWaitLineClick = 8,
+                          kWaitPageClick = 16, kWaitChoice = 32, kWaitButton = 64,
+                          kWaitTyping = 128, kWaitTitle = 0x1000, kWaitSoundFade = 0x2000,
+                          kWaitBacklog = 0x80000000u;
+// Text advance modes.
+inline constexpr int kAdvanceOff = 0, kAdvanceNormal = 1, kAdvanceFinishPage = 2,
+                     kAdvanceSkipCtrl = 4, kAdvanceSkipToChoice = 8;
 
 struct FrameControl {
     std::function<void()> frameStep;  // the scenario start step, then the interpreter step

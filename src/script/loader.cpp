@@ -378,27 +378,29 @@ void ScriptEngine::LoadScriptText(std::string text, std::string_view fileName,
 }
 
 int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLabel) {
-    std::optional<std::string> text;
-    char msg[400];
-    if (fileName.size() > kMaxFileName) {
-        std::snprintf(msg, sizeof msg, Sjis("「 %s 」スクリプトファイル名が長すぎます。").c_str(),
-                      std::string(fileName).c_str());
-        Report("エラー", msg);
-    } else if (m_host.readScript) {
-        text = m_host.readScript(fileName);
-        if (!text) {
-            std::snprintf(msg, sizeof msg, Sjis("「 %s 」スクリプトファイルは存在しません。").c_str(),
-                          std::string(fileName).c_str());
-            Report("エラー", msg);
-        } else if (text->size() > kMaxScriptBytes) {
-            std::snprintf(msg, sizeof msg, Sjis("「 %s 」スクリプトファイルが大きすぎます。").c_str(),
-                          std::string(fileName).c_str());
-            Report("エラー", msg);
-            text.reset();
-        }
+    const std::string name(fileName);
+    ScriptFile file;
+    if (fileName.size() > kMaxFileName) file.status = ScriptFileStatus::UnsafeName;
+    else if (m_host.readScript) file = m_host.readScript(fileName);
+    if (file.status == ScriptFileStatus::Loaded && file.text.size() > kMaxScriptBytes)
+        file.status = ScriptFileStatus::TooLarge;
+    switch (file.status) {
+        case ScriptFileStatus::Loaded: break;
+        case ScriptFileStatus::Missing:
+            Report("エラー", Fmt("「 %s 」スクリプトファイルは存在しません。", name.c_str()));
+            break;
+        case ScriptFileStatus::TooLarge:
+            Report("エラー", Fmt("「 %s 」スクリプトファイルが大きすぎます。", name.c_str()));
+            break;
+        case ScriptFileStatus::Corrupt:
+            Report("エラー", Fmt("「 %s 」スクリプトファイルが壊れています。", name.c_str()));
+            break;
+        case ScriptFileStatus::UnsafeName:
+            Report("エラー", Fmt("「 %s 」スクリプトファイル名が不正です。", name.c_str()));
+            break;
     }
-    if (!text) text = std::string(kFallbackScript);
-    LoadScriptText(std::move(*text), fileName, startLabel);
+    if (file.status != ScriptFileStatus::Loaded) file.text = kFallbackScript;
+    LoadScriptText(std::move(file.text), fileName, startLabel);
     return 1;
 }
 

@@ -91,15 +91,19 @@ void ScriptEngine::InterpreterStep() {
             m_frame.waitState = 0;
         }
     }
-    if (m_frame.waitState != 0 || m_stopped) return;
-    m_frame.stepFlag = 1;
-    // A run of statements that never waits still ends the step now and then, so that frames pass.
-    for (int n = 0; n < kMaxStatementsPerStep; ++n) {
-        ExecuteLine(Innermost());
-        if (!m_frame.stepRepeatRequest || m_frame.waitState != 0 || m_stopped ||
-            m_frame.stepStopRequest)
-            return;
+    if (m_frame.waitState != 0 || m_stopped) {
+        m_stepsThisFrame = 0;
+        return;
     }
+    m_frame.stepFlag = 1;
+    // A run of statements that never waits still ends the frame now and then, so that frames pass.
+    if (++m_stepsThisFrame > kMaxStatementsPerStep) {
+        m_stepsThisFrame = 0;
+        m_frame.stepRepeatRequest = 0;
+        return;
+    }
+    ExecuteLine(Innermost());
+    if (!m_frame.stepRepeatRequest) m_stepsThisFrame = 0;
 }
 
 void ScriptEngine::DeclareModeGlobal(int mode) {

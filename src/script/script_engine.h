@@ -17,6 +17,7 @@
 #include "script/frame_control.h"
 #include "script/named_value.h"
 #include "script/operation_queue.h"
+#include "script/script_file.h"
 
 namespace qor {
 
@@ -25,16 +26,9 @@ inline constexpr size_t kLineBufferBytes = 65536;
 inline constexpr size_t kMaxFileName = 15, kMaxSectionName = 31, kMaxMemo = 67;
 // Macro calls nested deeper than this are refused: a macro that calls itself would never end.
 inline constexpr int kMaxMacroDepth = 64;
-// Statements one frame step may run; a loop without a waiting statement still lets frames pass.
+// Statements one frame may run; a loop without a waiting statement still lets frames pass.
 inline constexpr int kMaxStatementsPerStep = 100000;
 
-// Wait states.
-inline constexpr uint32_t kWaitEffect = 1, kWaitTimed = 2, kWaitClick = 4, kWaitChoice = 32,
-                          kWaitButton = 64, kWaitTyping = 128, kWaitTitle = 0x1000,
-                          kWaitSoundFade = 0x2000;
-// Text advance modes.
-inline constexpr int kAdvanceOff = 0, kAdvanceNormal = 1, kAdvanceFinishPage = 2,
-                     kAdvanceSkipCtrl = 4, kAdvanceSkipToChoice = 8;
 
 // One running script: the file's lines, or a macro body.
 struct ExecContext {
@@ -58,9 +52,8 @@ public:
 
     // ---- What the layers around the engine provide (wired in src/app) ----
     struct Host {
-        // The raw bytes of a script file by name, or nullopt when it does not exist. A failure
-        // other than "missing" is reported by the source itself.
-        std::function<std::optional<std::string>(std::string_view sjisName)> readScript;
+        // A script file's raw bytes by name (see script_file.h).
+        std::function<ScriptFile(std::string_view sjisName)> readScript;
         std::function<void()> saveGlobals;
         std::function<void()> saveReadMarks;
         std::function<void(std::string_view sjisCaption)> setCaption;
@@ -226,7 +219,7 @@ private:
     ChoiceTable m_choices;
     bool m_stopped = false;
     bool m_textBusy = false;  // set while a statement ends the frame's run
-    int m_macroDepth = 0;
+    int m_stepsThisFrame = 0;
     int m_loadLine = 1;
     bool m_nameLabelSeen = false;
     std::string m_caption;

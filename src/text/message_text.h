@@ -86,9 +86,6 @@ inline constexpr COLORREF kChoiceColour = 0xC0C0C0;
 inline constexpr COLORREF kBacklogMarkColour = 0x60E0FF;
 inline constexpr size_t kTextBufferBytes = 65536;
 inline constexpr int kStatementPageTurn = 1;
-inline constexpr uint32_t kWaitTyping = 128;
-inline constexpr int kAdvanceOff = 0, kAdvanceNormal = 1, kAdvanceFinishPage = 2,
-                     kAdvanceSkipCtrl = 4, kAdvanceSkipToChoice = 8;
 
 struct BacklogEntry {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // place on the backlog page

@@ -132,13 +132,7 @@ TEST(Interpreter, TimedWaitAndSkip) {
     ScriptFixture f;
     f.AddFile("START", "::START\nwait(100)\ndebug(\"done\")\n^ret\n::END\n");
     f.engine->StartScenario();
-    auto step = [&] {
-        f.frame.stepRepeatRequest = 0;
-        do {
-            f.frame.stepRepeatRequest = 0;
-            f.frame.frameStep();
-        } while (f.frame.stepRepeatRequest && !f.engine->Stopped());
-    };
+    auto step = [&] { f.Frame(); };
     step();
     step();
     EXPECT_EQ(f.frame.waitState, qor::kWaitTimed);
@@ -207,7 +201,7 @@ TEST(Interpreter, ChoicesWaitAndAnswerInReg) {
 
     ScriptFixture g;
     g.engine->Registry().SetChoiceWindow(&window);
-    g.AddFile("START", "::START\n//\ndebug(1)\n^ret\n::END\n");
+    g.AddFile("START", "::START\n///\ndebug(1)\n^ret\n::END\n");
     g.Run();
     EXPECT_TRUE(g.HasBox("選択肢がありません。"));
     EXPECT_EQ(g.Debug(), Lines{"1"}) << "an empty choice block does not wait";
@@ -224,16 +218,15 @@ TEST(Interpreter, HandlersAndStepEnds) {
     });
     f.AddFile("START", "::START\nwnd(7)\nbgon(1)\nこんにちは\nspr(1)\nef(1)\ndebug(\"x\")\n^ret\n::END\n");
     f.engine->StartScenario();
-    f.frame.frameStep();  // the scenario start step
-    f.frame.stepRepeatRequest = 0;
-    f.frame.frameStep();
+    f.Frame();  // the scenario start step
+    f.Frame();
     EXPECT_EQ(seen, std::vector<int>{7});
     EXPECT_EQ(texts, Lines{"こんにちは"}) << "a text statement ends the step";
     EXPECT_EQ(f.engine->scenePending, 1);
-    f.frame.frameStep();
+    f.Frame();
     EXPECT_EQ(f.engine->scenePending, 0) << "ef clears it";
     EXPECT_TRUE(f.Debug().empty()) << "ef ended the step";
-    f.frame.frameStep();
+    f.Frame();
     EXPECT_EQ(f.Debug(), Lines{"x"});
 }
 

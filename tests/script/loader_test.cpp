@@ -94,7 +94,7 @@ TEST(Loader, MissingFileOrLabelRunsTheFallback) {
 
     ScriptFixture h;
     h.engine->LoadScript("ABCDEFGHIJKLMNOP", "START");
-    EXPECT_TRUE(h.HasBox("スクリプトファイル名が長すぎます"));
+    EXPECT_TRUE(h.HasBox("エラー|「 ABCDEFGHIJKLMNOP 」スクリプトファイル名が不正です。"));
 }
 
 TEST(Loader, SizeLimitsAndZeroBytes) {

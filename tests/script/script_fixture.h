@@ -39,10 +39,11 @@ struct ScriptFixture {
         engine->HostHooks().messageBox = [this](std::string_view caption, std::string_view text) {
             boxes.push_back(Utf8(caption) + "|" + Utf8(text));
         };
-        engine->HostHooks().readScript = [this](std::string_view name) -> std::optional<std::string> {
+        engine->HostHooks().readScript = [this](std::string_view name) {
+            qor::ScriptFile file;
             auto it = files.find(std::string(name));
-            if (it == files.end()) return std::nullopt;
-            return it->second;
+            if (it != files.end()) file = {qor::ScriptFileStatus::Loaded, it->second};
+            return file;
         };
         engine->RegisterPredefined();
         engine->Variables().Find("dbg")->SetInt(1);
@@ -55,12 +56,16 @@ struct ScriptFixture {
         engine->StartScenario();
         Steps(maxSteps);
     }
+    // One frame's steps: the frame step, repeated while it asks for it.
+    void Frame() {
+        do {
+            frame.stepRepeatRequest = 0;
+            frame.frameStep();
+        } while (frame.stepRepeatRequest && !engine->Stopped());
+    }
     void Steps(int maxSteps) {
         for (int i = 0; i < maxSteps && !engine->Stopped(); ++i) {
-            do {
-                frame.stepRepeatRequest = 0;
-                frame.frameStep();
-            } while (frame.stepRepeatRequest && !engine->Stopped());
+            Frame();
             if (frame.waitState != 0 && frame.waitState != qor::kWaitTimed) break;
             if (frame.waitState == qor::kWaitTimed) platform->clock().SleepMs(10);
         }
