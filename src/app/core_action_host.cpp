@@ -14,6 +14,23 @@ void CoreActionHost::SetWaitState(uint32_t state) { m_core.Frame().waitState = s
 int CoreActionHost::TextAdvanceMode() { return m_core.Frame().textAdvanceMode; }
 void CoreActionHost::SetTextAdvanceMode(int mode) { m_core.Frame().textAdvanceMode = mode; }
 
+ButtonRect CoreActionHost::ChoiceRect(int index) {
+    if (!choices || index < 0 || index >= kMaxChoices) return {};
+    const ChoiceRecord& r = choices->records[index];
+    return {r.x, r.y, r.width, r.height, 1};
+}
+
+void CoreActionHost::RedrawChoice(int) {
+    if (IChoiceWindow* w = choiceWindow ? choiceWindow() : nullptr; w && choices) w->DrawChoices(*choices);
+}
+
+void CoreActionHost::FinishChoice(int index) {
+    if (text.finishChoice) text.finishChoice(index);
+    if (!choices) return;
+    choices->count = 0;
+    choices->highlighted = 0;
+}
+
 int CoreActionHost::FrameLoopPass() { return m_core.FrameLoopPass(); }
 void CoreActionHost::FrameUpdate() { m_core.FrameUpdate(); }
 
@@ -78,16 +95,24 @@ MessageWindow* CoreActionHost::Window(int w) {
     return &scene->Tables().windows[w];
 }
 
-int CoreActionHost::WindowCount() { return scene ? static_cast<int>(scene->Tables().windows.size()) : 0; }
+int CoreActionHost::WindowCount() {
+    const int n = scene ? static_cast<int>(scene->Tables().windows.size()) : 0;
+    return StandIn() && n == 0 ? 1 : n;
+}
 
-int CoreActionHost::CurrentWindow() { return scene && scene->Tables().Current() ? scene->Tables().currentWindow : -1; }
+int CoreActionHost::CurrentWindow() {
+    if (StandIn()) return 0;
+    return scene && scene->Tables().Current() ? scene->Tables().currentWindow : -1;
+}
 
 int CoreActionHost::WindowShown(int w) {
+    if (StandIn() && w == 0) return shown::kShown;
     const MessageWindow* win = Window(w);
     return win ? win->state : shown::kOff;
 }
 
 Point CoreActionHost::WindowPos(int w) {
+    if (StandIn()) return {};
     const MessageWindow* win = Window(w);
     return win ? Point{win->x, win->y} : Point{};
 }

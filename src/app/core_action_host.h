@@ -10,6 +10,7 @@
 #include "input/action_host.h"
 #include "input/key_manager.h"
 #include "platform/platform.h"
+#include "script/choices.h"
 #include "script/frame_control.h"
 #include "app/menu_model.h"
 
@@ -38,6 +39,13 @@ public:
         std::function<BacklogEntryInfo(int entry)> backlogEntry;
         std::function<void(int first, int hovered)> drawBacklogPage;
     } text;
+    // The script engine's choice table and the window that draws it; null before they are wired.
+    ChoiceTable* choices = nullptr;
+    std::function<IChoiceWindow*()> choiceWindow;
+    // True while the script wiring's stand-in message window is the choice window (no text layer
+    // wired yet): with no current scene window it is then window 0, shown at the origin, so that
+    // choices can be taken.
+    std::function<bool()> standInWindow;
 
     uint32_t WaitState() override;
     void SetWaitState(uint32_t state) override;
@@ -102,12 +110,14 @@ public:
         if (text.clearNameLabel) text.clearNameLabel();
     }
     void RedrawCurrentWindow() override;
-    int ChoiceCount() override { return 0; }
-    int HighlightedChoice() override { return -1; }
-    void SetHighlightedChoice(int) override {}
-    ButtonRect ChoiceRect(int) override { return {}; }
-    void RedrawChoice(int) override {}
-    void FinishChoice(int) override {}
+    int ChoiceCount() override { return choices ? choices->count : 0; }
+    int HighlightedChoice() override { return choices ? choices->highlighted : -1; }
+    void SetHighlightedChoice(int index) override {
+        if (choices) choices->highlighted = index;
+    }
+    ButtonRect ChoiceRect(int index) override;
+    void RedrawChoice(int) override;
+    void FinishChoice(int index) override;
     int ScriptButtonCount() override;
     ScriptButtonInfo ScriptButton(int i) override;
     void SetScriptButtonState(int i, int state) override;
@@ -132,6 +142,9 @@ public:
     void StopMovie() override {}
 
 private:
+    // The stand-in window counts only while the scene has no current window of its own.
+    bool StandIn() { return standInWindow && standInWindow() && !(scene && scene->Tables().Current()); }
+
     CQorBase& m_core;
     platform::Platform& m_platform;
     CKeyManager& m_keys;

@@ -93,9 +93,13 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_script->RegisterPredefined();
     m_script->saveEnabled = m_script->loadEnabled = 0;
     m_script->StartScenario();
-    if (!m_parts.inputDispatch) {
-        m_parts.inputDispatch = [this] { DispatchChoiceInput(*m_script, *m_keys, m_scriptWiring); };
-    }
+    m_actionHost->playMode = [this] { return m_script->playMode; };
+    m_actionHost->setResult = [this](int v) { m_script->SetRegInt(v); };
+    m_actionHost->choices = &m_script->Choices();
+    m_actionHost->choiceWindow = [this] { return m_script->Registry().ChoiceWindow(); };
+    m_actionHost->standInWindow = [this] {
+        return m_script->Registry().ChoiceWindow() == &m_scriptWiring.plainWindow;
+    };
     m_modeValue = 1;
     m_script->DeclareModeGlobal(m_modeValue);
     m_quit = false;

@@ -28,29 +28,4 @@ void SaveScriptReadMarks(ScriptEngine& script, platform::Platform& platform, con
     SaveReadMarks(platform, gameDir, script.ReadMarks());
 }
 
-void DispatchChoiceInput(ScriptEngine& script, CKeyManager& keys, ScriptWiring& wiring) {
-    ChoiceTable& t = script.Choices();
-    if (script.Frame().waitState != kWaitChoice || t.count <= 0) {
-        wiring.choicesShown = false;
-        return;
-    }
-    if (!wiring.choicesShown) {
-        wiring.choiceInput.Reset(keys);
-        wiring.choicesShown = true;
-    }
-    ChoiceRect rects[kMaxChoices];
-    const int count = t.count < kMaxChoices ? t.count : kMaxChoices;
-    for (int i = 0; i < count; ++i)
-        rects[i] = {t.records[i].x, t.records[i].y, t.records[i].width, t.records[i].height};
-    bool moved = false;
-    const int taken = wiring.choiceInput.Update(keys, std::span(rects, count), t.highlighted, moved);
-    if (moved) {
-        if (IChoiceWindow* w = script.Registry().ChoiceWindow()) w->DrawChoices(t);
-    }
-    if (taken >= 0) {
-        script.SelectChoice(taken);
-        wiring.choicesShown = false;
-    }
-}
-
 }  // namespace qor

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "input/choice_input.h"
-#include "input/key_manager.h"
 #include "platform/platform.h"
 #include "script/choices.h"
 #include "script/script_engine.h"
@@ -35,15 +33,11 @@ public:
 
 struct ScriptWiring {
     PlainChoiceWindow plainWindow;
-    CChoiceInput choiceInput;
-    bool choicesShown = false;
 };
 
 // Wires the hooks and loads the global and read-mark files.
 void WireScriptEngine(ScriptEngine& script, platform::Platform& platform, ResourceState& resources,
                       const std::string& gameDir, ScriptWiring& wiring);
-// The choice part of the input dispatch: picks a choice from the keys and the pointer.
-void DispatchChoiceInput(ScriptEngine& script, CKeyManager& keys, ScriptWiring& wiring);
 // Writes the read marks (shutdown, title return).
 void SaveScriptReadMarks(ScriptEngine& script, platform::Platform& platform, const std::string& gameDir);
 
