@@ -52,6 +52,7 @@ size_t ScriptEngine::ReadScriptLine(std::string_view raw, size_t pos, std::strin
     out.clear();
     for (;;) {
         while (!text.End(pos) && IsBlank(raw[pos])) ++pos;
+        m_lineStart = m_loadLine;
         if (text.End(pos)) return pos;
         if (text.Eol(pos)) {
             text.SkipEol(pos);
@@ -62,6 +63,7 @@ size_t ScriptEngine::ReadScriptLine(std::string_view raw, size_t pos, std::strin
             text.SkipRest(pos);
             continue;
         }
+        m_lineStart = m_loadLine;
         if (IsLead(c) || c == '[' || c == '\\' || c == '@') {
             ReadTextLine(raw, pos, out);
         } else if (IsStatementStart(c)) {
@@ -303,6 +305,7 @@ void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabe
     m_lines.Clear();
     m_sections.Clear();
     m_locals.Clear();
+    m_sourceLines.clear();
     m_loadLine = 1;
     std::string line;
     size_t pos = 0;
@@ -319,6 +322,7 @@ void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabe
         }
         if (pos == before && line.empty()) break;
         m_lines.AppendString(std::to_string(n), line);
+        m_sourceLines.push_back(m_lineStart);
         if (line.starts_with("::")) {
             const std::string_view label = std::string_view(line).substr(2);
             if (label.size() > kMaxSectionName) {

@@ -89,8 +89,10 @@ public:
     void LoadScriptText(std::string text, std::string_view fileName, std::string_view startLabel);
     // Reads the next logical line at pos into out; returns the position after it.
     size_t ReadScriptLine(std::string_view text, size_t pos, std::string& out);
-    // Physical line (1-based) of the text where the loader is; for diagnostics of tools.
+    // Physical line (1-based) of the text where the loader is, and the physical line each line
+    // of the line table began on; for the diagnostics of tools.
     int LoadLine() const { return m_loadLine; }
+    const std::vector<int>& SourceLines() const { return m_sourceLines; }
 
     // ---- Parsing and evaluating (cursor-based, over zero-terminated statement text) ----
     std::string ReadIdentifier(const char*& p);
@@ -220,7 +222,8 @@ private:
     bool m_stopped = false;
     bool m_textBusy = false;  // set while a statement ends the frame's run
     int m_stepsThisFrame = 0;
-    int m_loadLine = 1;
+    int m_loadLine = 1, m_lineStart = 1;
+    std::vector<int> m_sourceLines;
     bool m_nameLabelSeen = false;
     std::string m_caption;
     uint32_t m_randState = 0;

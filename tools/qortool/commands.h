@@ -10,5 +10,6 @@ int RunVersion(const std::vector<std::string>& args);
 int RunAos(const std::vector<std::string>& args);
 int RunHuff(const std::vector<std::string>& args);
 int RunImg(const std::vector<std::string>& args);
+int RunScript(const std::vector<std::string>& args);
 
 }  // namespace qortool

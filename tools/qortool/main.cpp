@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"aos", "create, list or extract .AOS archives", qortool::RunAos},
     {"huff", "pack or unpack Huffman-packed files", qortool::RunHuff},
     {"img", "encode PNG images into picture files or decode them", qortool::RunImg},
+    {"script", "build, lint or dump scenario scripts", qortool::RunScript},
 };
 
 void Usage() {

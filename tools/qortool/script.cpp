@@ -1,0 +1,285 @@
+// qortool script: build UTF-8 scripts into the game's CP932 form, lint scripts, dump how the engine
+// reads one.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/text_codec.h"
+#include "qortool/commands.h"
+#include "script/command_table.h"
+#include "script/script_engine.h"
+
+namespace qortool {
+
+namespace {
+
+using qor::platform::SjisToUtf8;
+
+// A script engine of its own on the headless platform, whose message boxes become diagnostics
+// "FILE:LINE: CAPTION: TEXT" (UTF-8).
+struct Checker {
+    std::unique_ptr<qor::platform::Platform> platform;
+    qor::FrameControl frame;
+    std::unique_ptr<qor::ScriptEngine> engine;
+    std::string file;
+    int line = 0;      // the physical line diagnostics are reported at; 0 while loading
+    int problems = 0;
+    std::vector<std::string> out;
+
+    explicit Checker(std::string name) : file(std::move(name)) {
+        qor::platform::RunOptions o;
+        o.headless = true;
+        platform = qor::platform::CreateHeadlessPlatform(o);
+        engine = std::make_unique<qor::ScriptEngine>(*platform, frame);
+        engine->RegisterPredefined();
+        engine->HostHooks().messageBox = [this](std::string_view caption, std::string_view text) {
+            ++problems;
+            std::string t = SjisToUtf8(text);
+            for (size_t p; (p = t.find('\n')) != std::string::npos;) t.replace(p, 1, "\\n");
+            std::fprintf(stderr, "%s:%d: %s: %s\n", file.c_str(), line ? line : engine->LoadLine(),
+                         SjisToUtf8(caption).c_str(), t.c_str());
+        };
+    }
+
+    int SourceLine(int n) const {
+        const auto& s = engine->SourceLines();
+        return n >= 1 && n <= static_cast<int>(s.size()) ? s[n - 1] : 0;
+    }
+
+    // The loader's diagnostics, then each statement's as the parser sees it.
+    void Check(std::string text, bool statements = true, std::string_view label = "START") {
+        line = 0;
+        // A script without the entry label is a file of sections reached by "go": load it from
+        // its first section instead.
+        std::string start(label);
+        {
+            qor::ScriptEngine probe(*platform, frame);
+            probe.HostHooks().messageBox = [](std::string_view, std::string_view) {};
+            probe.LoadScriptText(text, "T", "START");
+            if (!probe.Sections().Find("START")) {
+                for (const auto& l : probe.Lines())
+                    if (l.s.starts_with("::")) {
+                        start = l.s.substr(2);
+                        break;
+                    }
+            }
+        }
+        engine->LoadScriptText(std::move(text), "T", start);
+        if (statements) CheckStatements();
+    }
+
+    void CheckStatements() {
+        // Labels per section, for the local jumps.
+        std::map<std::string, std::set<std::string>> locals;
+        std::string section;
+        for (const auto& l : engine->Lines()) {
+            if (l.s.starts_with("::")) section = l.s.substr(2);
+            else if (l.s.starts_with(":")) locals[section].insert(l.s.substr(1));
+        }
+        section.clear();
+        int n = 0;
+        for (const auto& l : engine->Lines()) {
+            line = SourceLine(++n);
+            const std::string& s = l.s;
+            if (s.starts_with("::")) section = s.substr(2);
+            if (s.empty()) continue;
+            const unsigned char c = static_cast<unsigned char>(s[0]);
+            if (s[0] == '^') CheckControl(s, locals[section]);
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+                CheckCommand(s);
+        }
+        line = 0;
+    }
+
+    void CheckControl(const std::string& s, const std::set<std::string>& locals) {
+        const char* p = s.c_str() + 1;
+        const std::string word = engine->ReadIdentifier(p);
+        const int k = qor::FindKeyword(word);
+        if (k < 0) {
+            Report("^%s は制御文ではありません。", word);
+            return;
+        }
+        if ((k == qor::kw::jp || k == qor::kw::jsb) && *p == '(' && p[1] != '$') {
+            ++p;
+            const std::string label = engine->ReadIdentifier(p);
+            if (!locals.count(label)) Report("ジャンプ先のラベル %s は存在しません。", label);
+        }
+        if ((k == qor::kw::go || k == qor::kw::gsb) && p[0] == '(' && p[1] == '.') {
+            p += 2;
+            const std::string label = engine->ReadIdentifier(p);
+            if (!engine->Sections().Find(label)) Report("ジャンプ先のラベル %s は存在しません。", label);
+        }
+    }
+
+    void CheckCommand(const std::string& s) {
+        const char* p = s.c_str();
+        std::string name;
+        const int id = engine->ParseCommand(p, name);
+        if (id < 0) {
+            if (!engine->Macros().Find(name)) Report("コマンドまたはマクロ %s は定義されていません。", name);
+            return;
+        }
+        if (id == qor::cmd::var || id == qor::cmd::def || id == qor::cmd::que || id == qor::cmd::stack ||
+            id == qor::cmd::pool) {
+            engine->ExecuteStatement(s);  // declarations, so that later arguments know them
+        } else if (id >= qor::kFirstArgumentCommand) {
+            engine->ParseArguments(p);
+        }
+    }
+
+    void Report(const char* utf8Format, const std::string& sjisName) {
+        std::string f = utf8Format;
+        const size_t at = f.find("%s");
+        f.replace(at, 2, SjisToUtf8(sjisName));
+        engine->HostHooks().messageBox(qor::Sjis("スクリプトエラー"), qor::Sjis(f));
+    }
+};
+
+std::optional<std::string> ReadText(const std::string& path) {
+    auto bytes = qor::platform::ReadWholeFile(path, qor::kMaxScriptBytes * 4);
+    if (!bytes) {
+        std::fprintf(stderr, "qortool script: cannot read %s\n", path.c_str());
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+// UTF-8 with any line ends into CP932 with CR LF; the first character CP932 cannot hold fails it.
+std::optional<std::string> ToGameText(const std::string& utf8, const std::string& path) {
+    std::string out;
+    int lineNo = 1;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = utf8.size();
+        std::string line = utf8.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto sjis = qor::platform::Utf8ToSjis(line);
+        if (!sjis) {
+            std::fprintf(stderr, "%s:%d: a character here has no CP932 form\n", path.c_str(), lineNo);
+            return std::nullopt;
+        }
+        out += *sjis;
+        if (!last) out += "\r\n";
+        start = end + 1;
+        ++lineNo;
+    }
+    return out;
+}
+
+int Build(const std::string& in, const std::string& outPath) {
+    auto utf8 = ReadText(in);
+    if (!utf8) return 1;
+    auto game = ToGameText(*utf8, in);
+    if (!game) return 1;
+    if (game->size() > qor::kMaxScriptBytes) {
+        std::fprintf(stderr, "%s: larger than the engine's %zu bytes\n", in.c_str(), qor::kMaxScriptBytes);
+        return 1;
+    }
+    Checker checker(in);
+    checker.Check(*game);
+    if (!qor::platform::WriteFileAtomic(outPath, std::span(reinterpret_cast<const uint8_t*>(game->data()), game->size()))) {
+        std::fprintf(stderr, "qortool script: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    return checker.problems ? 1 : 0;
+}
+
+int Lint(const std::vector<std::string>& files) {
+    int status = 0;
+    for (const std::string& f : files) {
+        auto text = ReadText(f);
+        if (!text) {
+            status = 1;
+            continue;
+        }
+        Checker checker(f);
+        checker.Check(*text);
+        if (checker.problems) status = 1;
+    }
+    return status;
+}
+
+std::string ArgText(const qor::ArgumentSlots& a, int k) {
+    char buf[64];
+    switch (a.Type(k)) {
+        case qor::kArgInt: std::snprintf(buf, sizeof buf, "%%%d", a.Int(k)); return buf;
+        case qor::kArgFloat: std::snprintf(buf, sizeof buf, "!%g", static_cast<double>(a.Float(k))); return buf;
+        case qor::kArgString: return "$\"" + SjisToUtf8(a.Str(k)) + "\"";
+        default: return "-";
+    }
+}
+
+int Dump(const std::string& path, bool reload) {
+    auto text = ReadText(path);
+    if (!text) return 1;
+    Checker checker(path);
+    checker.Check(*text);
+    if (reload) checker.Check(*text, false);  // as a return from a call into the file reloads it
+    qor::ScriptEngine& e = *checker.engine;
+    std::printf("# lines\n");
+    int n = 0;
+    for (const auto& l : e.Lines()) {
+        std::printf("%s\t%s\n", l.name.c_str(), SjisToUtf8(l.s).c_str());
+        const std::string& s = l.s;
+        ++n;
+        if (s.empty()) continue;
+        const unsigned char c = static_cast<unsigned char>(s[0]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            const char* p = s.c_str();
+            std::string name;
+            const int id = e.ParseCommand(p, name);
+            if (id < 0) {
+                std::printf("\t-> %s %s\n", e.Macros().Find(name) ? "macro" : "unknown", SjisToUtf8(name).c_str());
+            } else if (id < qor::kFirstArgumentCommand) {
+                std::printf("\t-> %d %s text \"%s\"\n", id, name.c_str(), SjisToUtf8(p).c_str());
+            } else {
+                auto quiet = e.HostHooks().messageBox;
+                e.HostHooks().messageBox = [](std::string_view, std::string_view) {};
+                e.ParseArguments(p);
+                e.HostHooks().messageBox = quiet;
+                std::printf("\t-> %d %s(", id, name.c_str());
+                for (int k = 0; k < qor::kArgCount && e.Args().Type(k); ++k)
+                    std::printf("%s%s", k ? ", " : "", ArgText(e.Args(), k).c_str());
+                std::printf(")\n");
+            }
+        }
+    }
+    std::printf("# sections\n");
+    for (const auto& l : e.Sections()) std::printf("%s\t%d\n", SjisToUtf8(l.name).c_str(), l.i);
+    std::printf("# local labels\n");
+    for (const auto& l : e.LocalLabels()) std::printf("%s\t%d\n", SjisToUtf8(l.name).c_str(), l.i);
+    std::printf("# macros\n");
+    for (const auto& m : e.Macros()) {
+        std::printf("%s\n", SjisToUtf8(m.name).c_str());
+        if (m.list)
+            for (const auto& b : *m.list) std::printf("\t%s\t%s\n", b.name.c_str(), SjisToUtf8(b.s).c_str());
+    }
+    return 0;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: qortool script build IN.utf8.txt OUT.TXT\n"
+                 "       qortool script lint FILE...\n"
+                 "       qortool script dump [--reload] FILE\n");
+}
+
+}  // namespace
+
+int RunScript(const std::vector<std::string>& args) {
+    if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
+    if (args.size() >= 2 && args[0] == "lint") return Lint({args.begin() + 1, args.end()});
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1], false);
+    if (args.size() == 3 && args[0] == "dump" && args[1] == "--reload") return Dump(args[2], true);
+    Usage();
+    return 2;
+}
+
+}  // namespace qortool
