@@ -80,17 +80,22 @@ size_t ScriptEngine::ReadScriptLine(std::string_view raw, size_t pos, std::strin
 
 void ScriptEngine::ReadStatementLine(std::string_view raw, size_t& pos, std::string& out) {
     const Text text{raw, &m_loadLine};
-    while (!text.Eol(pos)) {
-        const char c = raw[pos];
-        if (c == '#') break;
+    size_t eol = raw.find('\n', pos);
+    if (eol == std::string_view::npos) eol = raw.size();
+    size_t end = eol > pos && raw[eol - 1] == '\r' && eol < raw.size() ? eol - 1 : eol;
+    if (const size_t hash = raw.substr(pos, end - pos).find('#'); hash != std::string_view::npos)
+        end = pos + hash;
+    for (size_t i = pos; i < end; ++i) {
+        const char c = raw[i];
+        if (IsBlank(c)) continue;
         if (out.size() >= kLineBufferBytes - 1) {
             Report("デバッグ", Sjis("1行が長すぎます。以降は読み捨てます。"));
             break;
         }
-        if (!IsBlank(c)) out.push_back(c);
-        ++pos;
+        out.push_back(c);
     }
-    text.SkipRest(pos);
+    pos = eol;
+    text.SkipEol(pos);
 }
 
 void ScriptEngine::ReadChoiceBlock(std::string_view raw, size_t& pos, std::string& out) {
