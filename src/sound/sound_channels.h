@@ -17,7 +17,7 @@
 
 namespace qor {
 
-inline constexpr uint32_t kWaitEffect = 1, kWaitFade = 0x2000;
+inline constexpr uint32_t kWaitFade = kWaitSoundFade;  // kWaitEffect is the frame control's
 
 // The channel memory as save files keep it, in their order.
 struct SavedChannels {
