@@ -93,6 +93,7 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_script->RegisterPredefined();
     m_script->saveEnabled = m_script->loadEnabled = 0;
     m_script->StartScenario();
+    m_script->HostHooks().checkSkipToChoice = [this](bool on) { m_menu.Check(kMenuSkipToChoice, on); };
     m_actionHost->playMode = [this] { return m_script->playMode; };
     m_actionHost->setResult = [this](int v) { m_script->SetRegInt(v); };
     m_actionHost->choices = &m_script->Choices();

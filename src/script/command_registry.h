@@ -7,9 +7,12 @@
 // a.Count()). A handler that waits sets the wait state through the script engine's FrameControl
 // (captured by the handler); a handler that needs "reg" uses ScriptEngine::SetRegInt/SetRegString.
 // A command without a handler does nothing, as the unused ("dummy") ids do.
-// Text lines, window selection lines (">") and the current message window for choice blocks are
-// plugged in the same way through SetTextStatement, SetWindowSelect and SetChoiceWindow; the scene
-// and sound sides of "backtitle" through AddBackTitleListener.
+// Text lines (the empty line included: it ends a page), window selection lines (">") and the
+// current message window for choice blocks are plugged in the same way through SetTextStatement,
+// SetWindowSelect and SetChoiceWindow; the text layer's auto advance and skip-mode page turn,
+// which run at the start of every interpreter step, through SetStepPrelude; the scene and sound
+// sides of "backtitle" and the per-scenario resets through AddBackTitleListener and
+// AddScenarioStartListener.
 #pragma once
 
 #include <array>
@@ -43,6 +46,7 @@ public:
 
     void SetTextStatement(LineHandler h) { m_text = std::move(h); }
     void SetWindowSelect(LineHandler h) { m_windowSelect = std::move(h); }
+    void SetStepPrelude(std::function<void()> f) { m_prelude = std::move(f); }
     // Not owned; null when no layer shows message windows.
     void SetChoiceWindow(IChoiceWindow* window) { m_choiceWindow = window; }
     void AddBackTitleListener(std::function<void()> f) { m_backTitle.push_back(std::move(f)); }
@@ -52,6 +56,7 @@ public:
     const LineHandler& TextStatement() const { return m_text; }
     const LineHandler& WindowSelect() const { return m_windowSelect; }
     IChoiceWindow* ChoiceWindow() const { return m_choiceWindow; }
+    const std::function<void()>& StepPrelude() const { return m_prelude; }
     const std::vector<std::function<void()>>& BackTitleListeners() const { return m_backTitle; }
     const std::vector<std::function<void()>>& ScenarioStartListeners() const { return m_start; }
 
@@ -60,6 +65,7 @@ private:
     LineHandler m_text, m_windowSelect;
     IChoiceWindow* m_choiceWindow = nullptr;
     std::vector<std::function<void()>> m_backTitle, m_start;
+    std::function<void()> m_prelude;
 };
 
 }  // namespace qor

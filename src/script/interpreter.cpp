@@ -134,16 +134,16 @@ void ScriptEngine::Dispatch(ExecContext& ctx, const std::string& line) {
             }
             return;
         default:
-            if (IsIdentStart(c)) RunCommand(ctx, line.c_str());
+            if (IsIdentStart(c)) RunCommand(line.c_str());
             return;
     }
 }
 
-void ScriptEngine::RunCommand(ExecContext& ctx, const char* p) {
+void ScriptEngine::RunCommand(const char* p) {
     std::string name;
     const int id = ParseCommand(p, name);
     if (id < 0) {
-        if (NamedValue* m = m_macros.Find(name)) CallMacro(ctx, *m);
+        if (NamedValue* m = m_macros.Find(name)) CallMacro(*m);
         else Report("デバッグ", Fmt("コマンドまたはマクロ %s は定義されていません。", name.c_str()));
         return;
     }
@@ -172,7 +172,7 @@ void ScriptEngine::RunCommand(ExecContext& ctx, const char* p) {
     m_registry.Run(id, m_args);
 }
 
-void ScriptEngine::CallMacro(ExecContext& ctx, NamedValue& macro) {
+void ScriptEngine::CallMacro(NamedValue& macro) {
     int depth = 0;
     for (ExecContext* c = m_root.child.get(); c; c = c->child.get()) ++depth;
     if (depth >= kMaxMacroDepth) {
@@ -185,7 +185,6 @@ void ScriptEngine::CallMacro(ExecContext& ctx, NamedValue& macro) {
     child->node = child->lines->end();
     child->frames.AppendInt("top", 0);
     Innermost().child = std::move(child);
-    (void)ctx;
 }
 
 std::optional<std::string> ScriptEngine::ReadTarget(ExecContext& ctx, const char*& p) {

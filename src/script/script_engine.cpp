@@ -91,6 +91,8 @@ void ScriptEngine::InterpreterStep() {
             m_frame.waitState = 0;
         }
     }
+    // Auto advance and the page turn of the skip modes belong to the text layer.
+    if (m_registry.StepPrelude()) m_registry.StepPrelude()();
     if (m_frame.waitState != 0 || m_stopped) {
         m_stepsThisFrame = 0;
         return;

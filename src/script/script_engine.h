@@ -40,7 +40,6 @@ struct ExecContext {
     int textStart = 0, textWrite = 0;
     NamedValue* readMark = nullptr;
     std::unique_ptr<ExecContext> child;
-    std::unique_ptr<NamedValueList> ownLines;  // a macro context's copy of the body
 };
 
 class ScriptEngine {
@@ -166,8 +165,6 @@ public:
     void Report(std::string_view captionUtf8, std::string_view textSjis);
 
 private:
-    friend struct ScriptEngineTestAccess;
-
     // Loader
     void BuildTables(std::string_view text, std::string_view startLabel);
     bool DefineMacro(std::string_view name, std::string_view text, size_t& pos);
@@ -178,10 +175,10 @@ private:
     void ReadChoiceBlock(std::string_view text, size_t& pos, std::string& out);
     // Interpreter
     void Dispatch(ExecContext& ctx, const std::string& line);
-    void RunCommand(ExecContext& ctx, const char* p);
+    void RunCommand(const char* p);
     void RunControl(ExecContext& ctx, const char* p);
     void RunChoiceBlock(const std::string& line);
-    void CallMacro(ExecContext& ctx, NamedValue& macro);
+    void CallMacro(NamedValue& macro);
     bool SetPosition(ExecContext& ctx, int line);
     NamedValueList::iterator SkipBlock(ExecContext& ctx, NamedValueList::iterator node, int kind,
                                        bool stopAtBranch);
@@ -220,7 +217,6 @@ private:
     OperationQueue m_ops;
     ChoiceTable m_choices;
     bool m_stopped = false;
-    bool m_textBusy = false;  // set while a statement ends the frame's run
     int m_stepsThisFrame = 0;
     int m_loadLine = 1, m_lineStart = 1;
     std::vector<int> m_sourceLines;
