@@ -2,6 +2,11 @@
 JOBS := $(shell nproc)
 CMAKE_FLAGS ?=
 
+# The sanitizer builds compile at -O1 with line tables only: less than half the build time of
+# -O2 -g, with the same checks and file:line in reports.
+SAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
+
 FUZZ_SECONDS ?= 10
 FUZZ_TARGETS := $(patsubst tests/fuzz/%.cpp,fuzz_%,$(filter-out tests/fuzz/replay_main.cpp,$(wildcard tests/fuzz/*.cpp)))
 
@@ -15,12 +20,12 @@ build: deps
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-asan $(SAN_FLAGS) -DQOR_SANITIZE=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 # ThreadSanitizer: only the sound tests, whose feeders and mixer run on threads of their own.
 build-tsan: deps
-	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-tsan $(SAN_FLAGS) -DQOR_TSAN=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_sound
 
 demo: build
@@ -42,7 +47,7 @@ test: check-boundary build build-asan build-tsan
 # build-fuzz/corpus/, the seeds in tests/ are left alone. Needs clang; skipped without it.
 fuzz: deps
 	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: clang++ not found, skipped"; exit 0; fi; \
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(SAN_FLAGS) -DQOR_FUZZ=ON \
 	  -DQOR_SANITIZE=ON -DQOR_BENCH=OFF $(CMAKE_FLAGS) >/dev/null && \
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS) && \
 	for t in $(FUZZ_TARGETS); do \
