@@ -1,6 +1,8 @@
 // Engine core: initialisation order, frame loop, message hook and shutdown.
 #include "app/qor_base.h"
 
+#include "sound/sound_commands.h"
+
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "app/save_folder.h"
@@ -89,6 +91,10 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     // The script engine: the global variables and read marks, the predefined variables, save
     // and load off until the scenario start step, the start script, then "%Mode01".
     WireScriptEngine(*m_script, m_platform, m_resources, m_gameDir, m_scriptWiring);
+    // The layers above the script engine take their commands.
+    m_scene->RegisterCommands(m_script->Registry());
+    m_effects->RegisterCommands(m_script->Registry());
+    RegisterSoundCommands(m_script->Registry(), m_sound->channels);
     m_script->titleText = Sjis("ミルテア体験版");
     m_script->RegisterPredefined();
     m_script->saveEnabled = m_script->loadEnabled = 0;
