@@ -120,6 +120,9 @@ void CQorBase::CreateScene() {
     links.screens = m_screens.get();
     links.frame = &m_frame;
     links.division = m_tables.division.data();
+    links.ops = &m_script->Operations();
+    links.scenePending = &m_script->scenePending;
+    links.faded = &m_script->faded;
     links.textAdvanceMode = &m_frame.textAdvanceMode;
     m_scene = std::make_unique<Scene>(links);
     // The channels give the scene the current voice's lip-sync timing.
@@ -160,6 +163,19 @@ void CQorBase::CreateScene() {
     h.openBacklog = [this] {
         if (m_actions) m_actions->WheelAction(uint32_t{120} << 16);
     };
+    h.markCgSeen = [this](std::string_view name) {
+        // The album finds a seen picture by the global integer named after it.
+        NamedValueList& globals = m_script->Globals();
+        if (NamedValue* v = globals.Find(name)) v->SetInt(1);
+        else globals.AppendInt(name, 1);
+        SaveGlobals(m_platform, m_gameDir, globals);
+    };
+    h.enableSaveLoad = [this](bool on) {
+        if (m_script->playMode == 0) m_script->saveEnabled = m_script->loadEnabled = on ? 1 : 0;
+    };
+    h.leavingScenario = [this] { return m_frame.stepStopRequest != 0; };
+    m_scene->RegisterCommands(m_script->Registry());
+    m_script->Registry().AddScenarioStartListener([this] { m_scene->ResetForScenario(); });
     m_parts.renderScene = [this] { m_scene->Update(); };
     m_actionHost->scene = m_scene.get();
 }
@@ -172,6 +188,10 @@ void CQorBase::CreateEffects() {
     l.frame = &m_frame;
     l.vectorFlag = m_screens->VectorFlag();
     l.monoMode = &m_pictures->monoMode;
+    l.ops = &m_script->Operations();
+    l.textAdvanceMode = &m_frame.textAdvanceMode;
+    l.scenePending = &m_script->scenePending;
+    l.faded = &m_script->faded;
     l.loadMask = [this](std::string_view name, std::vector<uint8_t>& plane) {
         Picture mask;
         if (m_pictures->LoadPicture(mask, name, m_resources.pictures, kLoadModeMask, 0, 0) != 1)
@@ -188,6 +208,7 @@ void CQorBase::CreateEffects() {
     l.errorBox = [this](std::string_view text) { ShowErrorBox(m_platform, text); };
     m_effects = std::make_unique<EffectsLayer>(l);
     m_effects->Attach();
+    m_effects->RegisterCommands(m_script->Registry());
 }
 
 int CQorBase::RunModalStep(const std::function<int()>& mode) {

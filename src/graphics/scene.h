@@ -23,8 +23,6 @@ namespace qor {
 // Operation codes the scene starts or treats specially.
 inline constexpr int kOpPageTurn = 1, kOpPageTurnPlayer = 2, kOpGauge = 76;
 inline constexpr int kOpFadeFirst = 71, kOpFadeLast = 74;
-// Wait states the scene commands set: a timed effect runs, the script waits for a button.
-inline constexpr uint32_t kWaitForEffect = 1, kWaitForButton = 64;
 inline constexpr uint32_t kIconFrameMs = 66, kStepIntervalMs = 32;
 // Horizontal position keywords of "chon".
 inline constexpr int kPosLeft = 0xfff0, kPosCenter = 0xfff1, kPosRight = 0xfff2;

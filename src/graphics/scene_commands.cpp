@@ -96,7 +96,7 @@ bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono,
 
 bool Scene::Skipping() const {
     const int mode = m_l.textAdvanceMode ? *m_l.textAdvanceMode : 1;
-    return mode == 4 || mode == 8;
+    return mode == kAdvanceSkipCtrl || mode == kAdvanceSkipToChoice;
 }
 bool Scene::EffectsOff() const { return m_host.effectsOff && m_host.effectsOff(); }
 int Scene::WindowOpacity() const { return m_host.windowOpacity ? m_host.windowOpacity() : 70; }
@@ -622,12 +622,12 @@ void Scene::BtnOff(const ArgumentSlots& a) {
 }
 
 void Scene::BtnEnable(const ArgumentSlots&) {
-    if (m_l.frame) m_l.frame->waitState = kWaitForButton;
+    if (m_l.frame) m_l.frame->waitState = kWaitButton;
     if (m_host.stopSkipping) m_host.stopSkipping();
 }
 
 void Scene::BtnDisable() {
-    if (m_l.frame && m_l.frame->waitState == kWaitForButton) m_l.frame->waitState = 0;
+    if (m_l.frame && m_l.frame->waitState == kWaitButton) m_l.frame->waitState = 0;
 }
 
 void Scene::GgOn(const ArgumentSlots& a) {
@@ -699,7 +699,7 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
     const int t = a.Int(0);
     const uint32_t duration = t == 0 ? 100 : static_cast<uint32_t>(std::max(t, 1));
     const uint32_t savedWait = m_l.frame ? m_l.frame->waitState : 0;
-    if (m_l.frame) m_l.frame->waitState = kWaitForEffect;
+    if (m_l.frame) m_l.frame->waitState = kWaitEffect;
     if (m_host.enableSaveLoad) m_host.enableSaveLoad(false);
     const uint32_t start = Now();
     uint32_t lastStep = start - kStepIntervalMs;

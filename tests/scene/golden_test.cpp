@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "golden_image.h"
+#include "scene/drawing.h"
 #include "graphics/picture_loader.h"
 #include "graphics/picture_writer.h"
 #include "scene/scene_fixture.h"
@@ -12,18 +13,8 @@
 namespace qor::test {
 namespace {
 
-uint32_t Argb(int a, int r, int g, int b) {
-    return uint32_t(std::clamp(a, 0, 255)) << 24 | uint32_t(std::clamp(r, 0, 255)) << 16 |
-           uint32_t(std::clamp(g, 0, 255)) << 8 | uint32_t(std::clamp(b, 0, 255));
-}
-
-template <class F>
-RgbaImage Draw(int w, int h, F f) {
-    RgbaImage img{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.pixels[y * w + x] = f(x, y);
-    return img;
-}
+using qortest::Argb;
+using qortest::Draw;
 
 // A sky-to-ground gradient with a horizon line.
 RgbaImage Background() {

@@ -296,7 +296,7 @@ TEST_F(SceneTest, ButtonWait) {
     int stops = 0;
     scene->Host().stopSkipping = [&] { ++stops; };
     Run(cmd::btnenable, {0});
-    EXPECT_EQ(frame.waitState, kWaitForButton);
+    EXPECT_EQ(frame.waitState, kWaitButton);
     EXPECT_EQ(stops, 1);
     Run(cmd::btndisable, {});
     EXPECT_EQ(frame.waitState, 0u);
