@@ -114,12 +114,13 @@ void CMessageText::TextStatement(std::string_view line) {
     auto put = [&](std::string_view b) {
         if (!AppendBounded(s.prepared, b)) overflow = true;
     };
-    // "\s" and a name: the value of that string variable.
-    auto insertVariable = [&](std::string_view text, size_t& i) {
-        size_t end = i;
-        while (end < text.size() && IsNameChar(text[end])) ++end;
-        if (auto v = m_host.StringVariable(text.substr(i, end - i))) put(*v);
-        i = end;
+    // "\s" and a name ending before `end`: the value of that string variable goes to `to`.
+    auto insertVariable = [&](std::string& to, size_t& i, size_t end) {
+        size_t k = i;
+        while (k < end && IsNameChar(line[k])) ++k;
+        if (auto v = m_host.StringVariable(line.substr(i, k - i)))
+            if (!AppendBounded(to, *v)) overflow = true;
+        i = k;
     };
 
     size_t i = 0;
@@ -141,11 +142,7 @@ void CMessageText::TextStatement(std::string_view line) {
             for (size_t k = i + 1; k < close;) {
                 if (IsTagStart(line[k]) && k + 1 < close && Lower(line[k + 1]) == 's') {
                     k += 2;
-                    size_t end = k;
-                    while (end < close && IsNameChar(line[end])) ++end;
-                    if (auto v = m_host.StringVariable(line.substr(k, end - k)))
-                        if (!AppendBounded(name, *v)) overflow = true;
-                    k = end;
+                    insertVariable(name, k, close);
                 } else {
                     const size_t n = IsLead(static_cast<unsigned char>(line[k])) ? 2 : 1;
                     if (!AppendBounded(name, line.substr(k, n))) overflow = true;
@@ -190,7 +187,7 @@ void CMessageText::TextStatement(std::string_view line) {
                 i += 2;
             } else if (t == 's') {
                 i += 2;
-                insertVariable(line, i);
+                insertVariable(s.prepared, i, line.size());
             } else {
                 break;
             }
