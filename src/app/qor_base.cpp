@@ -95,6 +95,16 @@ bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameD
     m_scene->RegisterCommands(m_script->Registry());
     m_effects->RegisterCommands(m_script->Registry());
     RegisterSoundCommands(m_script->Registry(), m_sound->channels);
+    // The message text: its renderer, the screen font, the text statements and commands, and
+    // the player actions' text side.
+    WireText(m_text, m_platform, *m_script, *m_scene, *m_screens, m_sound.get(), m_parts);
+    WireActionsToText(*m_actionHost, *m_text.text, [this](int choice) {
+        const ChoiceTable& t = m_script->Choices();
+        return choice >= 0 && choice < kMaxChoices ? t.records[choice].text : std::string();
+    });
+    m_actionHost->text.drawBacklogPage = [this](int first, int hovered) {
+        if (first >= 0) m_text.host->DrawBacklogPage(size_t(first), hovered);
+    };
     m_script->titleText = Sjis("ミルテア体験版");
     m_script->RegisterPredefined();
     m_script->saveEnabled = m_script->loadEnabled = 0;

@@ -12,6 +12,8 @@
 #include "app/frame_update.h"
 #include "app/menu_model.h"
 #include "app/script_wiring.h"
+#include "app/action_text_wiring.h"
+#include "app/text_wiring.h"
 #include "app/window.h"
 #include "graphics/blend_tables.h"
 #include "graphics/picture_loader.h"
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<CoreActionHost> m_actionHost;
     std::unique_ptr<CPlayerActions> m_actions;
     std::unique_ptr<Scene> m_scene;
+    TextSystem m_text;
     std::unique_ptr<EffectsLayer> m_effects;
 
     bool m_quit = false;
