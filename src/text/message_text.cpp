@@ -725,8 +725,9 @@ bool CMessageText::CurrentWindow(ChoiceMetrics& m) {
     m.charsPerRow = w->charsPerLine;
     m.glyphHeight = m_state.fontSize;
     m.lineSpacing = w->lineGap;
-    m.textX = w->x + w->penX;
-    m.textY = w->y + w->penY;
+    // Choice records are relative to the window, as its text is.
+    m.textX = w->penX;
+    m.textY = w->penY;
     return true;
 }
 
@@ -737,25 +738,23 @@ void CMessageText::ShowIfHidden() {
 
 void CMessageText::DrawChoices(const ChoiceTable& table) {
     TextState& s = m_state;
+    TextWindow* w = Current();
+    if (!w) return;
+    const int wx = w->x, wy = w->y;
     auto drawRecord = [&](const ChoiceRecord& r, COLORREF colour) {
-        int x = r.x;
-        const COLORREF keep = s.textColour;
-        s.textColour = colour;
+        int x = wx + r.x;
+        const int y = wy + r.y;
         for (size_t i = 0; i + 1 < r.text.size();) {
             if (IsLead(static_cast<unsigned char>(r.text[i]))) {
                 if (const int offset = int(s.shadowWord >> 24))
-                    DrawText(x + offset, r.y + offset, r.text.substr(i, 2),
-                             s.shadowWord & 0xFFFFFF);
-                DrawText(x, r.y, r.text.substr(i, 2), colour);
-                x += s.glyphWidth;
-                TextWindow* w = Current();
-                if (w) x += w->charGap;
+                    DrawText(x + offset, y + offset, r.text.substr(i, 2), s.shadowWord & 0xFFFFFF);
+                DrawText(x, y, r.text.substr(i, 2), colour);
+                x += s.glyphWidth + w->charGap;
                 i += 2;
             } else {
                 ++i;
             }
         }
-        s.textColour = keep;
     };
     const int count = std::clamp(table.count, 0, kMaxChoices);
     if (table.highlighted < 0 || table.highlighted >= count) {
@@ -764,13 +763,13 @@ void CMessageText::DrawChoices(const ChoiceTable& table) {
     } else if (table.highlighted != m_highlighted) {
         if (m_highlighted >= 0 && m_highlighted < count) {
             const ChoiceRecord& old = table.records[m_highlighted];
-            m_host.RestoreArea(old.x, old.y, old.width, old.height);
-            AddChanged(old.x, old.y, old.width, old.height);
+            m_host.RestoreArea(wx + old.x, wy + old.y, old.width, old.height);
+            AddChanged(wx + old.x, wy + old.y, old.width, old.height);
             drawRecord(old, kChoiceColour);
         }
         const ChoiceRecord& now = table.records[table.highlighted];
-        m_host.DrawChoiceCell(now.x, now.y, now.width, now.height);
-        AddChanged(now.x, now.y, now.width, now.height);
+        m_host.DrawChoiceCell(wx + now.x, wy + now.y, now.width, now.height);
+        AddChanged(wx + now.x, wy + now.y, now.width, now.height);
         drawRecord(now, s.textColour);
     }
     m_highlighted = table.highlighted;

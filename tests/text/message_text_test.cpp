@@ -431,22 +431,23 @@ TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
 TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMoves) {
     ChoiceTable table;
     table.count = 2;
-    table.records[0] = {120, 300, 90, 20, 0, 0, Sjis("はい")};
-    table.records[1] = {120, 320, 90, 20, 0, 0, Sjis("いいえ")};
+    // Records are relative to the window at (100, 400).
+    table.records[0] = {20, 10, 90, 20, 0, 0, Sjis("はい")};
+    table.records[1] = {20, 30, 90, 20, 0, 0, Sjis("いいえ")};
     auto px = [&](int x, int y) { return host.front[y * 800 + x]; };
     text.DrawChoices(table);
     const uint32_t grey = (0xC0 * 255 >> 8) * 0x010101u;
-    EXPECT_EQ(px(128, 308), grey);
-    EXPECT_EQ(px(128, 328), grey);
+    EXPECT_EQ(px(128, 418), grey);
+    EXPECT_EQ(px(128, 438), grey);
 
     table.highlighted = 1;
     text.DrawChoices(table);
-    EXPECT_EQ(host.events.back(), "cell 120,320");
-    EXPECT_EQ(px(128, 328), 0xFEFEFEu);
+    EXPECT_EQ(host.events.back(), "cell 120,430");
+    EXPECT_EQ(px(128, 438), 0xFEFEFEu);
     table.highlighted = 0;
     text.DrawChoices(table);
     EXPECT_EQ(host.events,
-              (std::vector<std::string>{"cell 120,320", "restore 120,320", "cell 120,300"}));
+              (std::vector<std::string>{"cell 120,430", "restore 120,430", "cell 120,410"}));
 }
 
 }  // namespace
