@@ -190,6 +190,8 @@ private:
     // Variables
     NamedValue* FindVar(std::string_view name);
     NamedValue* FindAssignTarget(std::string_view name);
+    // Reads the name after the tag character at p; the declared target, or null after a message.
+    NamedValue* AssignTarget(const char*& p, char tag);
     void StringAssignment(const char* p);
     void IntAssignment(const char* p);
     void RunVariableCommand(int id, const char* p);

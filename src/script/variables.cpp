@@ -25,18 +25,27 @@ bool IsReg(const NamedValueList& vars, const NamedValue* v) {
 
 }  // namespace
 
-void ScriptEngine::StringAssignment(const char* p) {
+NamedValue* ScriptEngine::AssignTarget(const char*& p, char tag) {
     ++p;
     const std::string name = ReadIdentifier(p);
     NamedValue* target = FindAssignTarget(name);
     if (!target) {
-        Report("デバッグ", Fmt("変数 $%s は宣言されていません。", name.c_str()));
-        return;
+        Report("デバッグ", Fmt("変数 %c%s は宣言されていません。", tag, name.c_str()));
+        return nullptr;
     }
-    if (target->tag != kTagString && !IsReg(m_vars, target)) {
-        Report("デバッグ", Fmt("変数 $%s に文字列は代入できません。", name.c_str()));
-        return;
+    // "reg" takes the type of what it is given.
+    if (target->tag != tag && !IsReg(m_vars, target)) {
+        Report("デバッグ", Fmt(tag == kTagString ? "変数 %c%s に文字列は代入できません。"
+                                                 : "変数 %c%s に整数は代入できません。",
+                               tag, name.c_str()));
+        return nullptr;
     }
+    return target;
+}
+
+void ScriptEngine::StringAssignment(const char* p) {
+    NamedValue* target = AssignTarget(p, kTagString);
+    if (!target) return;
     const int id = FindOperator(ReadOperator(p));
     if (id != op::assign && id != op::addAssign) return;
     std::string value;
@@ -68,17 +77,8 @@ void ScriptEngine::StringAssignment(const char* p) {
 }
 
 void ScriptEngine::IntAssignment(const char* p) {
-    ++p;
-    const std::string name = ReadIdentifier(p);
-    NamedValue* target = FindAssignTarget(name);
-    if (!target) {
-        Report("デバッグ", Fmt("変数 %%%s は宣言されていません。", name.c_str()));
-        return;
-    }
-    if (target->tag != kTagInt && !IsReg(m_vars, target)) {
-        Report("デバッグ", Fmt("変数 %%%s に整数は代入できません。", name.c_str()));
-        return;
-    }
+    NamedValue* target = AssignTarget(p, kTagInt);
+    if (!target) return;
     const std::string opText = ReadOperator(p);
     const int id = FindOperator(opText);
     if (id >= op::eq && id <= op::gt) {
