@@ -219,6 +219,7 @@ void CQorBase::CreateEffects() {
     m_effects = std::make_unique<EffectsLayer>(l);
     m_effects->Attach();
     m_effects->RegisterCommands(m_script->Registry());
+    m_script->Registry().AddBackTitleListener([this] { m_effects->ResetForTitle(); });
 }
 
 int CQorBase::RunModalStep(const std::function<int()>& mode) {
