@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -174,6 +175,7 @@ public:
 
     void PumpEvents(InputState& input, MessageQueue& queue) override {
         SDL_Event e;
+        ApplyDueReleases(input);
         while (SDL_PollEvent(&e)) Handle(e, input, queue);
         if (m_dirty) Draw();
         const uint32_t now = m_clock.NowMs();
@@ -200,6 +202,36 @@ private:
         m_dirty = false;
     }
 
+    // The game polls the input state once a pass, so a press and release that arrive together
+    // (a quick tap, or synthetic input) would never be seen: such a key stays down for at least
+    // kMinPressMs, as the headless runner holds its scripted presses.
+    static constexpr uint32_t kMinPressMs = 40;
+    static constexpr int kButtonSlot = 256;  // release slots: 0-255 keys, then the mouse buttons
+
+    void SetHeld(bool& state, int slot, bool down) {
+        const uint32_t now = m_clock.NowMs();
+        if (down) {
+            state = true;
+            m_downAt[slot] = now;
+            m_releasePending[slot] = false;
+        } else if (state && now - m_downAt[slot] < kMinPressMs) {
+            m_releasePending[slot] = true;
+        } else {
+            state = false;
+        }
+    }
+
+    void ApplyDueReleases(InputState& input) {
+        const uint32_t now = m_clock.NowMs();
+        for (int slot = 0; slot < kButtonSlot + 3; ++slot) {
+            if (m_releasePending[slot] && now - m_downAt[slot] >= kMinPressMs) {
+                m_releasePending[slot] = false;
+                if (slot < kButtonSlot) input.keys[slot] = false;
+                else input.buttons[slot - kButtonSlot] = false;
+            }
+        }
+    }
+
     void Handle(const SDL_Event& e, InputState& input, MessageQueue& queue) {
         switch (e.type) {
             case SDL_WINDOWEVENT:
@@ -224,7 +256,7 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const int code = ScanCodeFromSdl(e.key.keysym.scancode);
-                if (code) input.keys[code] = e.type == SDL_KEYDOWN;
+                if (code) SetHeld(input.keys[code], code, e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYUP) {
                     const bool alt = e.key.keysym.scancode == SDL_SCANCODE_LALT ||
                                      e.key.keysym.scancode == SDL_SCANCODE_RALT;
@@ -243,7 +275,7 @@ private:
                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
                 input.cursorX = e.button.x;
                 input.cursorY = e.button.y;
-                if (b >= 0) input.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
+                if (b >= 0) SetHeld(input.buttons[b], kButtonSlot + b, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -268,6 +300,8 @@ private:
     SDL_Texture* m_texture = nullptr;
     bool m_dirty = false;
     std::unique_ptr<ImGuiBoxHost> m_boxHost;
+    std::array<uint32_t, kButtonSlot + 3> m_downAt{};
+    std::array<bool, kButtonSlot + 3> m_releasePending{};
     bool m_scaled = false;
     Rect m_fit;
 };
