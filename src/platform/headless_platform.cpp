@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/input_script.h"
 #include "platform/platform.h"
-#include "platform/png_io.h"
+#include "platform/shots.h"
 #include "platform/text_codec.h"
 
 namespace qor::platform {
@@ -130,13 +130,7 @@ public:
         while (m_next < m_events.size() && m_events[m_next].ms <= now) {
             Apply(m_events[m_next++], input, queue, now);
         }
-        for (Shot& s : m_shots) {
-            if (!s.path.empty() && s.ms <= now) {
-                if (!WritePng(s.path, m_front.data(), kWidth, kHeight, kWidth))
-                    std::fprintf(stderr, "qor: could not write %s\n", s.path.c_str());
-                s.path.clear();
-            }
-        }
+        WriteDueShots(m_shots, m_front.data(), now);
     }
 
 private:

@@ -9,7 +9,7 @@
 
 #include "platform/imgui_sdl_renderer.h"
 #include "platform/platform.h"
-#include "platform/png_io.h"
+#include "platform/shots.h"
 #include "platform/sdl_keymap.h"
 #include "platform/text_codec.h"
 
@@ -179,12 +179,7 @@ public:
         while (SDL_PollEvent(&e)) Handle(e, input, queue);
         if (m_dirty) Draw();
         const uint32_t now = m_clock.NowMs();
-        for (Shot& s : m_shots) {
-            if (!s.path.empty() && s.ms <= now) {
-                WritePng(s.path, m_front.data(), kWidth, kHeight, kWidth);
-                s.path.clear();
-            }
-        }
+        WriteDueShots(m_shots, m_front.data(), now);
     }
 
 private:
