@@ -149,7 +149,9 @@ int EngineTextHost::FontHeight() {
 }
 
 void EngineTextHost::RedrawWindowText() {
-    if (m_text) m_text->RedrawPage(false);
+    if (!m_text) return;
+    m_text->RedrawPage(false);
+    if (ChoiceShown()) m_text->RedrawChoices(m_script.Choices());
 }
 
 void EngineTextHost::RedrawPlayerScreen() {

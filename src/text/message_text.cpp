@@ -314,6 +314,9 @@ void CMessageText::AppendShown(bool withNewline) {
     const size_t to = std::min(s.readPos, s.prepared.size());
     bool ok = AppendBounded(s.currentText, std::string_view(s.prepared).substr(from, to - from));
     if (ok && withNewline) ok = AppendBounded(s.currentText, "\\n");
+    // What is kept in the page's text is no longer "typed so far" of this statement: a page redraw
+    // would draw it twice.
+    s.pageMark = to;
     if (!ok)
         m_host.DebugMessage(
             Sjis("表示済みテキストが64KBを超えました。超えた部分は記録されません。"));
@@ -736,42 +739,59 @@ void CMessageText::ShowIfHidden() {
         m_host.DrawWindow(m_host.CurrentWindowIndex());
 }
 
-void CMessageText::DrawChoices(const ChoiceTable& table) {
-    TextState& s = m_state;
-    TextWindow* w = Current();
+void CMessageText::DrawChoiceText(const ChoiceRecord& r, COLORREF colour) {
+    const TextState& s = m_state;
+    const TextWindow* w = Current();
     if (!w) return;
-    const int wx = w->x, wy = w->y;
-    auto drawRecord = [&](const ChoiceRecord& r, COLORREF colour) {
-        int x = wx + r.x;
-        const int y = wy + r.y;
-        for (size_t i = 0; i + 1 < r.text.size();) {
-            if (IsLead(static_cast<unsigned char>(r.text[i]))) {
-                if (const int offset = int(s.shadowWord >> 24))
-                    DrawText(x + offset, y + offset, r.text.substr(i, 2), s.shadowWord & 0xFFFFFF);
-                DrawText(x, y, r.text.substr(i, 2), colour);
-                x += s.glyphWidth + w->charGap;
-                i += 2;
-            } else {
-                ++i;
-            }
+    int x = w->x + r.x;
+    const int y = w->y + r.y;
+    for (size_t i = 0; i + 1 < r.text.size();) {
+        if (IsLead(static_cast<unsigned char>(r.text[i]))) {
+            if (const int offset = int(s.shadowWord >> 24))
+                DrawText(x + offset, y + offset, r.text.substr(i, 2), s.shadowWord & 0xFFFFFF);
+            DrawText(x, y, r.text.substr(i, 2), colour);
+            x += s.glyphWidth + w->charGap;
+            i += 2;
+        } else {
+            ++i;
         }
-    };
+    }
+}
+
+void CMessageText::DrawHighlightedChoice(const ChoiceRecord& r) {
+    const TextWindow* w = Current();
+    if (!w) return;
+    m_host.DrawChoiceCell(w->x + r.x, w->y + r.y, r.width, r.height);
+    AddChanged(w->x + r.x, w->y + r.y, r.width, r.height);
+    DrawChoiceText(r, m_state.textColour);
+}
+
+void CMessageText::DrawChoices(const ChoiceTable& table) {
+    const TextWindow* w = Current();
+    if (!w) return;
     const int count = std::clamp(table.count, 0, kMaxChoices);
     if (table.highlighted < 0 || table.highlighted >= count) {
         // The block is drawn for the first time: every choice in grey.
-        for (int i = 0; i < count; ++i) drawRecord(table.records[i], kChoiceColour);
+        for (int i = 0; i < count; ++i) DrawChoiceText(table.records[i], kChoiceColour);
     } else if (table.highlighted != m_highlighted) {
         if (m_highlighted >= 0 && m_highlighted < count) {
             const ChoiceRecord& old = table.records[m_highlighted];
-            m_host.RestoreArea(wx + old.x, wy + old.y, old.width, old.height);
-            AddChanged(wx + old.x, wy + old.y, old.width, old.height);
-            drawRecord(old, kChoiceColour);
+            m_host.RestoreArea(w->x + old.x, w->y + old.y, old.width, old.height);
+            AddChanged(w->x + old.x, w->y + old.y, old.width, old.height);
+            DrawChoiceText(old, kChoiceColour);
         }
-        const ChoiceRecord& now = table.records[table.highlighted];
-        m_host.DrawChoiceCell(wx + now.x, wy + now.y, now.width, now.height);
-        AddChanged(wx + now.x, wy + now.y, now.width, now.height);
-        drawRecord(now, s.textColour);
+        DrawHighlightedChoice(table.records[table.highlighted]);
     }
+    m_highlighted = table.highlighted;
+    FlushChanged();
+}
+
+void CMessageText::RedrawChoices(const ChoiceTable& table) {
+    // The window was drawn again without them: every choice in grey, then the highlighted one.
+    const int count = std::clamp(table.count, 0, kMaxChoices);
+    for (int i = 0; i < count; ++i) DrawChoiceText(table.records[i], kChoiceColour);
+    if (table.highlighted >= 0 && table.highlighted < count)
+        DrawHighlightedChoice(table.records[table.highlighted]);
     m_highlighted = table.highlighted;
     FlushChanged();
 }

@@ -170,6 +170,8 @@ class CMessageText : public IChoiceWindow {
     bool CurrentWindow(ChoiceMetrics& metrics) override;
     void ShowIfHidden() override;
     void DrawChoices(const ChoiceTable& table) override;
+    // Draws the whole block again (highlight included) over a window drawn anew without it.
+    void RedrawChoices(const ChoiceTable& table);
 
   private:
     enum class Step { Next, Stop };
@@ -183,6 +185,8 @@ class CMessageText : public IChoiceWindow {
     void DrawText(int x, int y, std::string_view ch, COLORREF colour);
     void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
     void FlushChanged();
+    void DrawChoiceText(const ChoiceRecord& record, COLORREF colour);
+    void DrawHighlightedChoice(const ChoiceRecord& record);
     TextWindow* Current();
     TextWindow* WindowAt(int index);
     void DrawLabelAtPen(int window, std::string_view name);

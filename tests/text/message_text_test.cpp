@@ -407,6 +407,15 @@ TEST_F(MessageText, RedrawingThePageDrawsTheSameGlyphsInTheSamePlaces) {
     EXPECT_EQ(host.events.back(), "draw window 0");
 }
 
+TEST_F(MessageText, RedrawingAfterTheTextEndedDrawsItOnce) {
+    Say("あいう");
+    ASSERT_EQ(frame.waitState, kWaitLineClick);
+    const std::vector<uint32_t> typed = host.front;
+    std::fill(host.front.begin(), host.front.end(), 0);
+    text.RedrawPage(false);
+    EXPECT_EQ(host.front, typed);
+}
+
 TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
     host.nextLineEmpty = true;
     Say("[太郎]あい");
@@ -448,6 +457,13 @@ TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMoves) {
     text.DrawChoices(table);
     EXPECT_EQ(host.events,
               (std::vector<std::string>{"cell 120,430", "restore 120,430", "cell 120,410"}));
+
+    // Over a window drawn anew, the whole block comes back with its highlight.
+    std::fill(host.front.begin(), host.front.end(), 0);
+    text.RedrawChoices(table);
+    EXPECT_EQ(host.events.back(), "cell 120,410");
+    EXPECT_EQ(px(128, 418), 0xFEFEFEu);
+    EXPECT_EQ(px(128, 438), grey);
 }
 
 }  // namespace
