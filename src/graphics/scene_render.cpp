@@ -77,9 +77,10 @@ void Scene::Update() {
         if (Skipping()) {
             if (wait == kWaitPageClick && m_l.ops) m_l.ops->Entry(0) = {};
         } else if (wait == kWaitPageClick) {
-            AnimateIcon(*w, w->clickIcon, false, blt);
-        } else {
+            // Each wait shows the icon the text put at its pen: the page icon at a page wait.
             AnimateIcon(*w, w->pageIcon, true, blt);
+        } else {
+            AnimateIcon(*w, w->clickIcon, false, blt);
         }
     }
 }
@@ -459,16 +460,19 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
                            false);
         }
     }
-    if (m_namePlate.Shows() && m_text && m_text->NameShown()) {
-        if (m_namePlate.kind == kKindRunLength &&
-            m_namePlate.pixels.size() >=
-                static_cast<size_t>(m_namePlate.width) * m_namePlate.height * 4) {
-            AlphaBlend(b, RowsView(m_namePlate.pixels, m_namePlate.width, 0, m_namePlate.height),
-                       {w.x, w.y - 11, m_namePlate.width, m_namePlate.height, 0, 0});
-        } else {
-            DrawObject(m_namePlate, w.x, w.y - 11, b, 0, 0, 255, false, false);
-        }
+    if (m_text && m_text->NameShown()) DrawNamePlate(w, b);
+}
+
+bool Scene::DrawNamePlate(const MessageWindow& w, const CBuffer& target) {
+    if (!m_namePlate.Shows()) return false;
+    if (m_namePlate.kind == kKindRunLength &&
+        m_namePlate.pixels.size() >= static_cast<size_t>(m_namePlate.width) * m_namePlate.height * 4) {
+        AlphaBlend(target, RowsView(m_namePlate.pixels, m_namePlate.width, 0, m_namePlate.height),
+                   {w.x, w.y - kNamePlateRise, m_namePlate.width, m_namePlate.height, 0, 0});
+    } else {
+        DrawObject(m_namePlate, w.x, w.y - kNamePlateRise, target, 0, 0, 255, false, false);
     }
+    return true;
 }
 
 void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y, int frame,

@@ -163,7 +163,7 @@ TEST_F(GoldenTest, WindowButtonsGaugesAndAnimation) {
     advanceMode = 4;  // the window appears at once
     Run(cmd::wndon, {0});
     advanceMode = 1;
-    frame.waitState = kWaitPageClick;
+    frame.waitState = kWaitLineClick;  // the click wait shows the click icon
     clock().SleepMs(kIconFrameMs);  // the icon one frame into its count
     // The fade's two compositions stepped the animation twice: the update shows its third frame.
     scene->Update();

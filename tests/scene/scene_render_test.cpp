@@ -187,7 +187,7 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
     Run(cmd::wnd, {0, 7, "click", 10, 20});
     Run(cmd::wnd, {0, 8, "page"});
     w.pageIcon.x = 40;
-    frame.waitState = kWaitPageClick;  // the page wait shows the click icon
+    frame.waitState = kWaitLineClick;  // the line wait shows the click icon
     std::vector<uint32_t> frames;
     for (int i = 0; i < 6; ++i) {
         scene->Update();
@@ -196,7 +196,7 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
     }
     EXPECT_EQ(frames, (std::vector<uint32_t>{0x3F0000, 0x2F0000, 0x1F0000, 0x0F0000, 0x3F0000,
                                              0x2F0000}));
-    frame.waitState = kWaitLineClick;  // the line wait shows the page icon
+    frame.waitState = kWaitPageClick;  // the page wait shows the page icon
     Fill(screens.front, 0, 0, 800, 600, 0x123456);
     scene->Update();
     EXPECT_EQ(At(screens.front, 146, 202), 0x7Fu);
