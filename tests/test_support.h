@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/picture_writer.h"
+
 namespace qortest {
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
@@ -39,9 +41,28 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
+// The window skin every game ships, loaded before the first frame (a missing piece is reported
+// in a message box): the name plate and the two cells, each one flat colour (0xAARRGGBB).
+struct WindowSkin {
+    static constexpr int kPlateW = 200, kPlateH = 64, kChoiceCellW = 700, kChoiceCellH = 30;
+    static constexpr int kNameCellW = 120, kNameCellH = 26;
+    static constexpr uint32_t kPlate = 0xFF2C4A8C, kChoiceCell = 0xFF4A3C8C, kNameCell = 0xFF3A5CA8;
+};
+inline void AddWindowSkin(const std::string& gameDir) {
+    auto put = [&](const char* file, int kind, int w, int h, uint32_t argb) {
+        const qor::RgbaImage image{w, h, std::vector<uint32_t>(size_t(w) * h, argb)};
+        const std::vector<uint8_t> bytes = qor::EncodePicture(kind, image).file;
+        WriteFile(gameDir + "/grp/" + file, std::string(bytes.begin(), bytes.end()));
+    };
+    put("namewnd1.abm", 32, WindowSkin::kPlateW, WindowSkin::kPlateH, WindowSkin::kPlate);
+    put("msgcell1.bmp", 24, WindowSkin::kChoiceCellW, WindowSkin::kChoiceCellH, WindowSkin::kChoiceCell);
+    put("namecell1.bmp", 24, WindowSkin::kNameCellW, WindowSkin::kNameCellH, WindowSkin::kNameCell);
+}
+
 // A game folder whose start script waits for ever, for tests of the player around the scenario.
 inline void MakeIdleGame(const std::string& gameDir) {
     WriteFile(gameDir + "/txt/START.TXT", "::START\r\n:idle\r\nwait(100000)\r\n^jp(idle)\r\n::END\r\n");
+    AddWindowSkin(gameDir);
 }
 
 inline std::string ReadFile(const std::string& path) {

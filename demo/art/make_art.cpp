@@ -400,22 +400,27 @@ void WindowSkin() {
         Save(c, "wnd1", true);
     }
     {
-        Canvas c(200, 36);
-        c.FillPaint(RoundRect(1, 1, 198, 34, 12), [](float x, float) {
-            return Mix(Hex(0x5B79C4, 0.92f), Hex(0x2C3E78, 0.9f), x / 200);
-        });
-        c.Fill(Subtract(RoundRect(3, 3, 194, 30, 10), RoundRect(4.5f, 4.5f, 191, 27, 9)), Hex(0xFFFFFF, 0.45f));
+        // The name plate stands 11 rows above the window's top-left and reaches down over the
+        // first text row, where the name label goes (the text origin, 40, 26, is 40, 37 on the
+        // plate). The name cell under the label repeats the plate's paint at that place, so a
+        // new name is drawn on a clean plate.
+        const auto plate = [](float x, float) { return Mix(Hex(0x4A68B4), Hex(0x2A3C74), x / 200); };
+        Canvas c(200, 67);
+        c.FillPaint(RoundRect(1, 1, 198, 65, 12), plate);
+        c.Fill(Subtract(RoundRect(3, 3, 194, 61, 10), RoundRect(4.5f, 4.5f, 191, 58, 9)), Hex(0xFFFFFF, 0.45f));
         Save(c, "namewnd1", true);
+        Canvas n(150, 24);
+        n.FillPaint(RoundRect(-10, -10, 170, 44, 1), [&](float x, float y) { return plate(x + 40, y + 37); });
+        Save(n, "namecell1", false);
     }
     {
+        // The highlighted choice's row: one text row high, the choice's text at its left end. A
+        // cell has no transparency, so it fills its whole rectangle.
         Canvas c(700, 30);
-        c.FillPaint(RoundRect(0, 0, 700, 30, 8), [](float x, float) {
+        c.FillPaint(RoundRect(-10, -10, 720, 50, 1), [](float x, float) {
             return Mix(Hex(0x3A5CA8), Hex(0x1A2546), std::fabs(x - 350) / 350);
         });
         Save(c, "msgcell1", false);
-        Canvas n(200, 36);
-        n.FillPaint(RoundRect(0, 0, 200, 36, 10), [](float x, float) { return Mix(Hex(0x5B79C4), Hex(0x2C3E78), x / 200); });
-        Save(n, "namecell1", false);
     }
     // Click icon: a small diamond that bobs; page icon: a snow crystal that turns.
     {

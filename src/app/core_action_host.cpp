@@ -20,8 +20,8 @@ ButtonRect CoreActionHost::ChoiceRect(int index) {
     return {r.x, r.y, r.width, r.height, 1};
 }
 
-void CoreActionHost::RedrawChoice(int) {
-    if (IChoiceWindow* w = choiceWindow ? choiceWindow() : nullptr; w && choices) w->DrawChoices(*choices);
+void CoreActionHost::RedrawChoice(int index) {
+    if (IChoiceWindow* w = choiceWindow ? choiceWindow() : nullptr; w && choices) w->RedrawChoice(*choices, index);
 }
 
 void CoreActionHost::FinishChoice(int index) {

@@ -313,7 +313,9 @@ void CQorBase::FrameUpdate() {
 }
 
 void CQorBase::RunFrameLoop() {
-    // First-frame preparation: the picture starts on screen.
+    // First-frame preparation: the window skin the text is shown with, and the picture starts
+    // on screen.
+    LoadWindowSkin(m_text, *m_scene, *m_pictures, m_platform);
     ShowWholeScreen();
     while (FrameLoopPass()) {
         if (m_parts.inputDispatch) m_parts.inputDispatch();

@@ -29,6 +29,7 @@ public:
     }
     void ShowIfHidden() override {}
     void DrawChoices(const ChoiceTable&) override {}
+    void RedrawChoice(const ChoiceTable&, int) override {}
 };
 
 struct ScriptWiring {

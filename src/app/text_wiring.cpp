@@ -1,6 +1,7 @@
 // The message text's wiring into the engine core.
 #include "app/text_wiring.h"
 
+#include "graphics/blit.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 
@@ -103,8 +104,40 @@ void EngineTextHost::RestoreArea(int x, int y, int width, int height) {
 }
 
 void EngineTextHost::DrawChoiceCell(int x, int y, int width, int height) {
-    // The highlight is the text colour over the settled picture.
-    RestoreArea(x, y, width, height);
+    if (!m_cells.messageLoaded) return;
+    Picture& cell = m_cells.message;
+    Copy(m_screens.front, cell.View(nullptr),
+         {x, y, std::min<int>(width, cell.width), std::min<int>(height, cell.height), 0, 0});
+}
+
+ITextHost::Area EngineTextHost::DrawNamePlate(int window) {
+    MessageWindow* w = Record(window);
+    const PictureObject& plate = m_scene.NamePlate();
+    if (!w || !plate.Shows()) return {};
+    const Area a{w->x, w->y - kNamePlateRise, plate.width, plate.height};
+    RestoreArea(a.x, a.y, a.width, a.height);
+    m_scene.DrawNamePlate(*w, m_screens.front);
+    return a;
+}
+
+void EngineTextHost::HideNamePlate(int window) {
+    MessageWindow* w = Record(window);
+    const PictureObject& plate = m_scene.NamePlate();
+    if (!w || !plate.Shows()) return;
+    RestoreArea(w->x, w->y - kNamePlateRise, plate.width, plate.height);
+    ShowRect(w->x, w->y - kNamePlateRise, plate.width, plate.height);
+}
+
+ITextHost::Area EngineTextHost::DrawNameCell(int window, int x, int y) {
+    MessageWindow* w = Record(window);
+    if (!m_cells.nameLoaded || !w) return {};
+    // Inside the window: the cell never covers what lies beside it.
+    Picture& cell = m_cells.name;
+    const int width = std::min<int>(cell.width, w->x + w->width - x);
+    const int height = std::min<int>(cell.height, w->y + w->height - y);
+    if (width <= 0 || height <= 0) return {};
+    Copy(m_screens.front, cell.View(nullptr), {x, y, width, height, 0, 0});
+    return {x, y, width, height};
 }
 
 void EngineTextHost::ShowRect(int x, int y, int width, int height) {
@@ -151,7 +184,8 @@ int EngineTextHost::FontHeight() {
 void EngineTextHost::RedrawWindowText() {
     if (!m_text) return;
     m_text->RedrawPage(false);
-    if (ChoiceShown()) m_text->RedrawChoices(m_script.Choices());
+    // A choice block waiting for its answer belongs to what the window shows.
+    if (ChoiceShown()) m_text->DrawChoices(m_script.Choices());
 }
 
 void EngineTextHost::RedrawPlayerScreen() {
@@ -159,7 +193,7 @@ void EngineTextHost::RedrawPlayerScreen() {
 }
 
 bool EngineTextHost::NameShown() {
-    return m_text && !m_text->State().nameLabel.empty();
+    return m_text && m_text->State().nameShown;
 }
 
 void WireText(TextSystem& t, platform::Platform& platform, ScriptEngine& script, Scene& scene,
@@ -168,7 +202,7 @@ void WireText(TextSystem& t, platform::Platform& platform, ScriptEngine& script,
     t.font = std::make_unique<CAntiFont>(*t.rasteriser, platform.boxes());
     t.font->Init();
     t.host = std::make_unique<EngineTextHost>(platform, script, scene, screens, sound, *t.font,
-                                              t.settings);
+                                              t.settings, t.cells);
     t.text = std::make_unique<CMessageText>(*t.host, script.Frame(), platform.clock(),
                                             platform.trace(), *t.font, t.screen);
     t.host->SetText(t.text.get());
@@ -208,6 +242,54 @@ void WireText(TextSystem& t, platform::Platform& platform, ScriptEngine& script,
 
     scene.SetText(t.host.get());
     parts.advanceTyping = [&text] { text.TypeText(); };
+}
+
+namespace {
+
+// A skin picture by its full name, quietly: the skin's own messages say what went wrong.
+// 1 loaded; 0 not found or not readable; -1 read but not an image of pixels.
+int LoadSkinPicture(PictureLoader& pictures, std::string_view file, Picture& pic, bool pixels) {
+    const auto data = pictures.LoadWholeFile(file);
+    if (!data) return 0;
+    Picture decoded;
+    DecodeOptions options;
+    options.expand8 = pixels;
+    if (DecodePicture(*data, decoded, options) != DecodeStatus::Ok) return 0;
+    const bool drawable = decoded.width > 0 && decoded.height > 0 &&
+                          (!pixels || ((decoded.kind == kKindColour || decoded.kind == kKindRunLength) &&
+                                       decoded.pixels.size() >= size_t(decoded.width) * decoded.height * 4));
+    if (!drawable || decoded.kind == 0) return -1;
+    decoded.name = std::string(file);
+    pic = std::move(decoded);
+    return 1;
+}
+
+}  // namespace
+
+void LoadWindowSkin(TextSystem& t, Scene& scene, PictureLoader& pictures,
+                    platform::Platform& platform) {
+    auto report = [&platform](std::string_view textUtf8) {
+        platform.boxes().Show(Sjis("メッセージ"), Sjis(textUtf8), platform::BoxButtons::Ok,
+                              platform::BoxIcon::None);
+    };
+    Picture plate;
+    switch (LoadSkinPicture(pictures, "namewnd1.abm", plate, false)) {
+        case 1: static_cast<Picture&>(scene.NamePlate()) = std::move(plate); break;
+        case 0: report("名前ウインドウデータの読み込みに失敗しました。"); break;
+        default: report("NameWnd Surface の作成に失敗しました。"); break;
+    }
+    struct Cell {
+        const char* file;
+        Picture& pic;
+        bool& loaded;
+    };
+    for (Cell c : {Cell{"msgcell1.bmp", t.cells.message, t.cells.messageLoaded},
+                   Cell{"namecell1.bmp", t.cells.name, t.cells.nameLoaded}}) {
+        const int r = LoadSkinPicture(pictures, c.file, c.pic, true);
+        c.loaded = r == 1;
+        if (r == 0) report("セルＢＭＰデータの読み込みに失敗しました。");
+        if (r < 0) report("セル Surface の作成に失敗しました。");
+    }
 }
 
 }  // namespace qor

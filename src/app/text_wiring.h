@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/frame_update.h"
+#include "graphics/picture_loader.h"
 #include "graphics/scene.h"
 #include "graphics/virtual_screen.h"
 #include "platform/glyph_rasteriser.h"
@@ -25,18 +26,26 @@ struct TextPlayerSettings {
     ITextHost::AutoWaits autoWaits{50, 1, 0};
 };
 
+// The cell pictures the text is drawn over: "msgcell1.bmp" under the highlighted choice,
+// "namecell1.bmp" under the name label; each with whether it loaded.
+struct WindowCells {
+    Picture message, name;
+    bool messageLoaded = false, nameLoaded = false;
+};
+
 class EngineTextHost final : public ITextHost, public ISceneText {
   public:
     EngineTextHost(platform::Platform& platform, ScriptEngine& script, Scene& scene,
                    VirtualScreens& screens, SoundSystem* sound, CAntiFont& font,
-                   const TextPlayerSettings& settings)
+                   const TextPlayerSettings& settings, WindowCells& cells)
         : m_platform(platform),
           m_script(script),
           m_scene(scene),
           m_screens(screens),
           m_sound(sound),
           m_font(font),
-          m_settings(settings) {}
+          m_settings(settings),
+          m_cells(cells) {}
 
     void SetText(CMessageText* text) { m_text = text; }
     // Remembered so that the backlog page can be drawn again after the scene was recomposed.
@@ -51,6 +60,7 @@ class EngineTextHost final : public ITextHost, public ISceneText {
     int PlayMode() override { return m_script.playMode; }
     void SetSaveLoadEnabled(bool enabled) override;
     void SetCurrentOperation(int kind) override;
+    bool ReadColouring() override { return m_script.readColouring != 0; }
     bool SkipReadOnly() override { return m_settings.skipReadOnly; }
     void StopSkipToChoice() override;
     AutoWaits AutoAdvanceWaits() override { return m_settings.autoWaits; }
@@ -67,6 +77,9 @@ class EngineTextHost final : public ITextHost, public ISceneText {
     bool ChoiceShown() override;
     void RestoreArea(int x, int y, int width, int height) override;
     void DrawChoiceCell(int x, int y, int width, int height) override;
+    Area DrawNameCell(int window, int x, int y) override;
+    Area DrawNamePlate(int window) override;
+    void HideNamePlate(int window) override;
     const CBuffer& FrontScreen() override { return m_screens.front; }
     void ShowRect(int x, int y, int width, int height) override;
     std::optional<std::string> VoiceTag(std::string_view name) override;
@@ -89,6 +102,7 @@ class EngineTextHost final : public ITextHost, public ISceneText {
     SoundSystem* m_sound;
     CAntiFont& m_font;
     const TextPlayerSettings& m_settings;
+    WindowCells& m_cells;
     CMessageText* m_text = nullptr;
     size_t m_backlogFirst = 0;
     int m_backlogHovered = -1;
@@ -100,6 +114,7 @@ struct TextSystem {
     std::unique_ptr<CAntiFont> font;
     ScreenFont screen;
     TextPlayerSettings settings;
+    WindowCells cells;
     std::unique_ptr<EngineTextHost> host;
     std::unique_ptr<CMessageText> text;
 };
@@ -108,5 +123,11 @@ struct TextSystem {
 // "clrbacklog", the choice window, the page turns and the per-frame typing.
 void WireText(TextSystem& text, platform::Platform& platform, ScriptEngine& script, Scene& scene,
               VirtualScreens& screens, SoundSystem* sound, FrameParts& parts);
+
+// Loads the window skin the text is shown with, once before the first frame: the name plate
+// "namewnd1.abm" into the scene and the two cell pictures. A picture that is missing or cannot
+// be used is reported ("メッセージ") and left out: no plate, or text over the plain window.
+void LoadWindowSkin(TextSystem& text, Scene& scene, PictureLoader& pictures,
+                    platform::Platform& platform);
 
 }  // namespace qor

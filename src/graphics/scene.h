@@ -24,6 +24,8 @@ namespace qor {
 inline constexpr int kOpPageTurn = 1, kOpPageTurnPlayer = 2, kOpGauge = 76;
 inline constexpr int kOpFadeFirst = 71, kOpFadeLast = 74;
 inline constexpr uint32_t kIconFrameMs = 66, kStepIntervalMs = 32;
+// The name plate stands this many rows above its window's top.
+inline constexpr int kNamePlateRise = 11;
 // Horizontal position keywords of "chon".
 inline constexpr int kPosLeft = 0xfff0, kPosCenter = 0xfff1, kPosRight = 0xfff2;
 
@@ -113,6 +115,8 @@ public:
                     int framesMinus1, int opacity, bool compose, bool advance);
     bool IdleRedraw();
     void DrawWindow(MessageWindow& w, const CBuffer& source, const CBuffer& target);
+    // The name plate over the window's top-left; false when the game has none.
+    bool DrawNamePlate(const MessageWindow& w, const CBuffer& target);
     void DrawButton(MessageWindow* owner, PictureObject& button, int x, int y, int frame,
                     const CBuffer& target, const CBuffer& restore);
     // Paints the columns of a gauge's bar (direction 0) for values from..to into the scene screen.

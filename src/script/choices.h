@@ -35,8 +35,12 @@ public:
     // False when no message window is current; otherwise fills the metrics.
     virtual bool CurrentWindow(ChoiceMetrics& metrics) = 0;
     virtual void ShowIfHidden() = 0;
-    // Draws the choices, or redraws them after the highlight moved.
+    // Draws every choice over what the window shows: the highlighted one (if any) over the cell
+    // picture in the text colour, the others in grey.
     virtual void DrawChoices(const ChoiceTable& table) = 0;
+    // Draws one choice again after the highlight moved to it or away from it: its area is put
+    // back first.
+    virtual void RedrawChoice(const ChoiceTable& table, int index) = 0;
 };
 
 }  // namespace qor

@@ -226,7 +226,11 @@ void CMessageText::TextStatement(std::string_view line) {
         w->column = 0;
         w->row = 0;
     } else {
-        m_host.ClearWindowText(m_host.CurrentWindowIndex());
+        // The label is drawn again at once: its plate may stay.
+        if (s.nameLabel.empty())
+            ClearWindowPage(m_host.CurrentWindowIndex());
+        else
+            m_host.ClearWindowText(m_host.CurrentWindowIndex());
         w->penX = w->originX;
         w->penY = w->originY;
         if (!s.nameLabel.empty()) {
@@ -314,8 +318,7 @@ void CMessageText::AppendShown(bool withNewline) {
     const size_t to = std::min(s.readPos, s.prepared.size());
     bool ok = AppendBounded(s.currentText, std::string_view(s.prepared).substr(from, to - from));
     if (ok && withNewline) ok = AppendBounded(s.currentText, "\\n");
-    // What is kept in the page's text is no longer "typed so far" of this statement: a page redraw
-    // would draw it twice.
+    // What the page buffer holds is not the statement's to show again.
     s.pageMark = to;
     if (!ok)
         m_host.DebugMessage(
@@ -490,7 +493,6 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
             m_host.PlaceClickIcon(m_typingWindow, w->penX, w->penY);
             m_frame.waitState = kWaitLineClick;
             AppendShown(false);
-            s.pageMark = s.readPos;
             m_frame.stepFlag = 0;
             return Step::Stop;
         case 'i':
@@ -551,7 +553,7 @@ void CMessageText::PageTurn() {
     if (TextWindow* w = Current()) {
         w->penX = w->originX;
         w->penY = w->originY;
-        m_host.ClearWindowText(m_host.CurrentWindowIndex());
+        ClearWindowPage(m_host.CurrentWindowIndex());
     }
     m_host.RedrawWholeScreen();
     m_host.SetCurrentOperation(0);
@@ -568,11 +570,18 @@ void CMessageText::ClearPage() {
         w->penX = w->originX;
         w->penY = w->originY;
         w->row = w->column = 0;
-        m_host.ClearWindowText(m_host.CurrentWindowIndex());
+        ClearWindowPage(m_host.CurrentWindowIndex());
     }
     EndPageWait();
     m_frame.stepFlag = 0;
     s.nameLabel.clear();
+}
+
+void CMessageText::ClearWindowPage(int window) {
+    // The plate stands partly above the window, where clearing the window does not reach.
+    if (m_state.nameShown) m_host.HideNamePlate(window);
+    m_state.nameShown = false;
+    m_host.ClearWindowText(window);
 }
 
 void CMessageText::EndPageWait() {
@@ -612,7 +621,7 @@ void CMessageText::DrawGlyph(int window, std::string_view ch) {
     COLORREF colour = s.textColour;
     if (m_colourOverride)
         colour = *m_colourOverride;
-    else if (!m_host.ChoiceShown() && s.readColouring && m_lineWasRead)
+    else if (!m_host.ChoiceShown() && m_host.ReadColouring() && m_lineWasRead)
         colour = kReadTextColour;
     DrawText(x, y, ch, colour);
     m_glyphBounds.Add(x, y, x, y, m_font.CellWidth(), s.fontSize);
@@ -624,6 +633,13 @@ void CMessageText::DrawNameLabel(int window, std::string_view name) {
     const int keepX = w->penX, keepY = w->penY;
     w->penX = w->originX;
     w->penY = w->originY;
+    // The plate comes with the page's first label; the name cell goes under every label, so a
+    // new name never shows over the last one.
+    if (window != kBacklogWindow && !m_state.nameShown) {
+        m_state.nameShown = true;
+        AddChanged(m_host.DrawNamePlate(window));
+    }
+    AddChanged(m_host.DrawNameCell(window, w->x + w->originX, w->y + w->originY));
     DrawLabelAtPen(window, name);
     w->penX = keepX;
     w->penY = keepY;
@@ -739,12 +755,17 @@ void CMessageText::ShowIfHidden() {
         m_host.DrawWindow(m_host.CurrentWindowIndex());
 }
 
-void CMessageText::DrawChoiceText(const ChoiceRecord& r, COLORREF colour) {
-    const TextState& s = m_state;
-    const TextWindow* w = Current();
+void CMessageText::DrawChoice(const ChoiceRecord& r, bool highlighted) {
+    TextState& s = m_state;
+    TextWindow* w = Current();
     if (!w) return;
-    int x = w->x + r.x;
-    const int y = w->y + r.y;
+    const int x0 = w->x + r.x, y = w->y + r.y;
+    if (highlighted) {
+        m_host.DrawChoiceCell(x0, y, r.width, r.height);
+        AddChanged(x0, y, r.width, r.height);
+    }
+    const COLORREF colour = highlighted ? s.textColour : kChoiceColour;
+    int x = x0;
     for (size_t i = 0; i + 1 < r.text.size();) {
         if (IsLead(static_cast<unsigned char>(r.text[i]))) {
             if (const int offset = int(s.shadowWord >> 24))
@@ -758,41 +779,19 @@ void CMessageText::DrawChoiceText(const ChoiceRecord& r, COLORREF colour) {
     }
 }
 
-void CMessageText::DrawHighlightedChoice(const ChoiceRecord& r) {
-    const TextWindow* w = Current();
-    if (!w) return;
-    m_host.DrawChoiceCell(w->x + r.x, w->y + r.y, r.width, r.height);
-    AddChanged(w->x + r.x, w->y + r.y, r.width, r.height);
-    DrawChoiceText(r, m_state.textColour);
-}
-
 void CMessageText::DrawChoices(const ChoiceTable& table) {
-    const TextWindow* w = Current();
-    if (!w) return;
     const int count = std::clamp(table.count, 0, kMaxChoices);
-    if (table.highlighted < 0 || table.highlighted >= count) {
-        // The block is drawn for the first time: every choice in grey.
-        for (int i = 0; i < count; ++i) DrawChoiceText(table.records[i], kChoiceColour);
-    } else if (table.highlighted != m_highlighted) {
-        if (m_highlighted >= 0 && m_highlighted < count) {
-            const ChoiceRecord& old = table.records[m_highlighted];
-            m_host.RestoreArea(w->x + old.x, w->y + old.y, old.width, old.height);
-            AddChanged(w->x + old.x, w->y + old.y, old.width, old.height);
-            DrawChoiceText(old, kChoiceColour);
-        }
-        DrawHighlightedChoice(table.records[table.highlighted]);
-    }
-    m_highlighted = table.highlighted;
+    for (int i = 0; i < count; ++i) DrawChoice(table.records[i], i == table.highlighted);
     FlushChanged();
 }
 
-void CMessageText::RedrawChoices(const ChoiceTable& table) {
-    // The window was drawn again without them: every choice in grey, then the highlighted one.
-    const int count = std::clamp(table.count, 0, kMaxChoices);
-    for (int i = 0; i < count; ++i) DrawChoiceText(table.records[i], kChoiceColour);
-    if (table.highlighted >= 0 && table.highlighted < count)
-        DrawHighlightedChoice(table.records[table.highlighted]);
-    m_highlighted = table.highlighted;
+void CMessageText::RedrawChoice(const ChoiceTable& table, int index) {
+    TextWindow* w = Current();
+    if (!w || index < 0 || index >= std::clamp(table.count, 0, kMaxChoices)) return;
+    const ChoiceRecord& r = table.records[index];
+    m_host.RestoreArea(w->x + r.x, w->y + r.y, r.width, r.height);
+    AddChanged(w->x + r.x, w->y + r.y, r.width, r.height);
+    DrawChoice(r, index == table.highlighted);
     FlushChanged();
 }
 

@@ -39,6 +39,8 @@ class ITextHost {
     virtual void SetSaveLoadEnabled(bool enabled) = 0;
     // Entry 0 of the operation queue (the current statement kind); 0 removes it.
     virtual void SetCurrentOperation(int kind) = 0;
+    // Read text in its own colour (the script's "readal" switch, kept in saved games).
+    virtual bool ReadColouring() = 0;
     // Player settings: skip only read text; the auto-advance waits.
     virtual bool SkipReadOnly() = 0;
     virtual void StopSkipToChoice() = 0;  // the menu command that switches mode 8 off
@@ -65,8 +67,18 @@ class ITextHost {
     virtual bool ChoiceShown() = 0;
     // Puts back the picture under a rectangle of the front screen.
     virtual void RestoreArea(int x, int y, int width, int height) = 0;
-    // Draws the current window's cell image under the highlighted choice.
+    // Draws the message cell picture over the highlighted choice's rectangle; nothing when the
+    // game has no cell picture.
     virtual void DrawChoiceCell(int x, int y, int width, int height) = 0;
+    // A rectangle of the front screen something was drawn into (empty: nothing was).
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Draws the name cell picture with its top-left at (x, y), inside the window.
+    virtual Area DrawNameCell(int window, int x, int y) = 0;
+    // Draws the name plate over the window (its area put back first), or takes it away.
+    virtual Area DrawNamePlate(int window) = 0;
+    virtual void HideNamePlate(int window) = 0;
     virtual const CBuffer& FrontScreen() = 0;
     // Presents a changed rectangle of the front screen (the wiring uses a CUBitBlt).
     virtual void ShowRect(int x, int y, int width, int height) = 0;
@@ -102,11 +114,11 @@ struct TextState {
     uint32_t shadowWord = 0;  // top byte: the shadow offset in pixels; low three: its colour
     bool antiAlias = true;
     int speedLevel = 3;  // 0..4: slow, normal, fast, a page at once, a page per click
-    bool readColouring = true;
     // Shift-JIS, as chosen in the font menu: "ＭＳ ゴシック".
     std::string faceName = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";
 
     std::string nameLabel;
+    bool nameShown = false;  // a name label is drawn on the page: the window shows its plate
     int bracketDepth = 0;
     std::string currentText;  // the text shown on the current page, at most 65,535 bytes
     std::string prepared;     // the prepared text of the statement being typed
@@ -170,8 +182,7 @@ class CMessageText : public IChoiceWindow {
     bool CurrentWindow(ChoiceMetrics& metrics) override;
     void ShowIfHidden() override;
     void DrawChoices(const ChoiceTable& table) override;
-    // Draws the whole block again (highlight included) over a window drawn anew without it.
-    void RedrawChoices(const ChoiceTable& table);
+    void RedrawChoice(const ChoiceTable& table, int index) override;
 
   private:
     enum class Step { Next, Stop };
@@ -184,13 +195,17 @@ class CMessageText : public IChoiceWindow {
     void SetDeadline();
     void DrawText(int x, int y, std::string_view ch, COLORREF colour);
     void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
+    void AddChanged(const ITextHost::Area& a) {
+        if (a.width > 0 && a.height > 0) AddChanged(a.x, a.y, a.width, a.height);
+    }
+    // The page is cleared: its name label (and the plate) go with it.
+    void ClearWindowPage(int window);
     void FlushChanged();
-    void DrawChoiceText(const ChoiceRecord& record, COLORREF colour);
-    void DrawHighlightedChoice(const ChoiceRecord& record);
     TextWindow* Current();
     TextWindow* WindowAt(int index);
     void DrawLabelAtPen(int window, std::string_view name);
     void Replay(int window, const std::string& text);
+    void DrawChoice(const ChoiceRecord& r, bool highlighted);
     static constexpr int kBacklogWindow = -2;
 
     ITextHost& m_host;
@@ -206,7 +221,6 @@ class CMessageText : public IChoiceWindow {
     bool m_finished = true;
     uint32_t m_lastCharTime = 0;
     bool m_hasLastChar = false;
-    int m_highlighted = -1;
     CDrawRect m_changed;      // what this pass drew, shown as one rectangle
     CDrawRect m_glyphBounds;  // the cells drawn since the last reset
     std::optional<COLORREF> m_colourOverride;

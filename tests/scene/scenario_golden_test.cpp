@@ -62,6 +62,7 @@ TEST_P(SceneRun, ShotMatchesItsReference) {
     qortest::TempDir dir;
     const std::string game = dir / "game";
     WritePictures(game);
+    qortest::AddWindowSkin(game);
     fs::create_directories(game + "/txt");
     const std::string src = std::string(QOR_SOURCE_DIR) + "/tests/scene/scenarios/" + c.name + ".txt";
     ASSERT_EQ(qortest::RunCommand(qortest::QortoolBinary() + " script build " + src + " " + game +

@@ -166,6 +166,7 @@ public:
     }
     void ShowIfHidden() override { ++shown; }
     void DrawChoices(const qor::ChoiceTable&) override { ++drawn; }
+    void RedrawChoice(const qor::ChoiceTable&, int) override {}
     int shown = 0, drawn = 0;
 };
 

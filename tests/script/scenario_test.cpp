@@ -86,6 +86,7 @@ TEST_P(Scenario, TraceMatches) {
     qortest::TempDir dir;
     const std::string game = dir / "game";
     BuildGame(src, game);
+    qortest::AddWindowSkin(game);
     RunAndCompare(src, dir, game, "expect.txt");
     if (fs::exists(src / "expect2.txt")) RunAndCompare(src, dir, game, "expect2.txt");
     EXPECT_TRUE(fs::exists(game + "/save/global.dat"));

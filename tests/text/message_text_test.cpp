@@ -1,4 +1,5 @@
 // Message text: typing pace, line breaking, name labels, tags, waits, skipping, colours, backlog.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -93,12 +94,33 @@ TEST_F(MessageText, NameLabelPutsTheTextOnTheSecondRowAndClearsAfterTheQuote) {
     text.TextStatement(Sjis("[\\swho]「はい」"));
     EXPECT_EQ(host.events.front(), "draw window 0");  // a hidden window is shown first
     EXPECT_EQ(text.State().nameLabel, Sjis("花子"));
+    host.namePlate = {kWinX, kWinY - 11, 90, 30};
+    host.nameCell = {kWinX + kOriginX, kWinY + kOriginY, 60, 16};
     TypeAll();
     // The label on the first row, then the text from the second row
     // (the label is drawn in one pass, so its two glyphs show as one rectangle).
     EXPECT_EQ(Cells(), (std::vector<Cell>{{0, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(text.State().nameLabel.empty());  // the closing bracket ended the speech
     EXPECT_EQ(text.State().prepared, Sjis("[花子]「はい」"));
+    // The plate came with the label and the name cell went under it: both were presented.
+    EXPECT_EQ(std::vector<std::string>(host.events.begin() + 1, host.events.begin() + 3),
+              (std::vector<std::string>{"name plate 0", "name cell 0 110,408"}));
+    EXPECT_EQ(host.shown[0].x, kWinX);
+    EXPECT_EQ(host.shown[0].y, kWinY - 11);
+    EXPECT_GE(host.shown[0].w, 90);
+    EXPECT_GE(host.shown[0].h, 11 + kOriginY + 16);
+    // The name stays shown (with its plate) until the page is cleared; the next label on the
+    // same page gets a fresh cell but no second plate.
+    EXPECT_TRUE(text.State().nameShown);
+    host.events.clear();
+    frame.waitState = 0;
+    Say("[太郎]「うん」");
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "name plate 0"), 0);
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "name cell 0 110,408"), 1);
+    host.events.clear();
+    text.ClearPage();
+    EXPECT_FALSE(text.State().nameShown);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"hide plate 0", "clear 0"}));
 }
 
 TEST_F(MessageText, EndOfTextWaitsForAClickAndAnEmptyNextLineMakesItAPageWait) {
@@ -239,7 +261,7 @@ TEST(MessageLayout, ReadTextIsColouredUnlessAChoiceIsShownAndShadowsGoUnderTheGl
         TextRig r;
         r.host.lineRead = c.read;
         r.host.choiceShown = c.choice;
-        r.text.State().readColouring = c.colouring;
+        r.host.readColouring = c.colouring;
         r.Say("あ");
         EXPECT_EQ(r.host.front[gy * 800 + gx], blended(c.colour))
             << c.read << c.colouring << c.choice;
@@ -403,8 +425,10 @@ TEST_F(MessageText, RedrawingThePageDrawsTheSameGlyphsInTheSamePlaces) {
     EXPECT_EQ(host.front, typed);
     EXPECT_EQ(host.windows[0].penX, penX);
     EXPECT_EQ(host.windows[0].penY, penY);
+    const size_t before = host.events.size();
     text.RedrawPage(true);
-    EXPECT_EQ(host.events.back(), "draw window 0");
+    ASSERT_GT(host.events.size(), before);
+    EXPECT_EQ(host.events[before], "draw window 0");
 }
 
 TEST_F(MessageText, RedrawingAfterTheTextEndedDrawsItOnce) {
@@ -437,33 +461,49 @@ TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
     EXPECT_FALSE(text.State().continueFlag);
 }
 
-TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMoves) {
+TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMovesOverTheCell) {
     ChoiceTable table;
     table.count = 2;
     // Records are relative to the window at (100, 400).
     table.records[0] = {20, 10, 90, 20, 0, 0, Sjis("はい")};
     table.records[1] = {20, 30, 90, 20, 0, 0, Sjis("いいえ")};
-    auto px = [&](int x, int y) { return host.front[y * 800 + x]; };
+    // A full-ink pixel: grey (0xC0 blended, a level or so either way by what lay under it) or
+    // white.
+    auto px = [&](int x, int y) {
+        const uint32_t level = host.front[y * 800 + x] & 0xFF;
+        return level >= 0xF0 ? 'w' : level >= 0xB0 && level <= 0xC8 ? 'g' : '?';
+    };
+    const char grey = 'g', white = 'w';
     text.DrawChoices(table);
-    const uint32_t grey = (0xC0 * 255 >> 8) * 0x010101u;
+    EXPECT_TRUE(host.events.empty());  // no highlight, no cell
     EXPECT_EQ(px(128, 418), grey);
     EXPECT_EQ(px(128, 438), grey);
 
+    // The hover reaches the second choice, moves to the first, then leaves them both: each
+    // choice is put back before it is drawn again, the highlighted one over the cell.
+    struct Step {
+        int highlighted;
+        std::vector<int> redrawn;
+        std::vector<std::string> events;
+        char first, second;
+    };
+    for (const Step& step : {Step{1, {1}, {"restore 120,430", "cell 120,430"}, grey, white},
+                             Step{0, {1, 0}, {"restore 120,430", "restore 120,410", "cell 120,410"}, white, grey},
+                             Step{-1, {0}, {"restore 120,410"}, grey, grey}}) {
+        host.events.clear();
+        table.highlighted = step.highlighted;
+        for (int i : step.redrawn) text.RedrawChoice(table, i);
+        EXPECT_EQ(host.events, step.events) << step.highlighted;
+        EXPECT_EQ(px(128, 418), step.first) << step.highlighted;
+        EXPECT_EQ(px(128, 438), step.second) << step.highlighted;
+    }
+
+    // Drawing the block again (after the window was drawn anew) keeps the highlight on its cell.
+    host.events.clear();
     table.highlighted = 1;
     text.DrawChoices(table);
-    EXPECT_EQ(host.events.back(), "cell 120,430");
-    EXPECT_EQ(px(128, 438), 0xFEFEFEu);
-    table.highlighted = 0;
-    text.DrawChoices(table);
-    EXPECT_EQ(host.events,
-              (std::vector<std::string>{"cell 120,430", "restore 120,430", "cell 120,410"}));
-
-    // Over a window drawn anew, the whole block comes back with its highlight.
-    std::fill(host.front.begin(), host.front.end(), 0);
-    text.RedrawChoices(table);
-    EXPECT_EQ(host.events.back(), "cell 120,410");
-    EXPECT_EQ(px(128, 418), 0xFEFEFEu);
-    EXPECT_EQ(px(128, 438), grey);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"cell 120,430"}));
+    EXPECT_EQ(px(128, 438), white);
 }
 
 }  // namespace

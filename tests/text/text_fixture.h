@@ -20,7 +20,9 @@ class FakeTextHost final : public ITextHost {
     bool lineRead = false;
     int playMode = 1;
     bool skipReadOnly = false;
+    bool readColouring = true;
     bool choiceShown = false;
+    ITextHost::Area nameCell, namePlate;  // what DrawNameCell and DrawNamePlate draw
     AutoWaits waits;
     std::vector<TextWindow> windows = std::vector<TextWindow>(2);
     std::vector<uint32_t> front = std::vector<uint32_t>(800 * 600, 0);
@@ -56,6 +58,7 @@ class FakeTextHost final : public ITextHost {
     int PlayMode() override { return playMode; }
     void SetSaveLoadEnabled(bool e) override { saveLoad = e; }
     void SetCurrentOperation(int kind) override { operation = kind; }
+    bool ReadColouring() override { return readColouring; }
     bool SkipReadOnly() override { return skipReadOnly; }
     void StopSkipToChoice() override { ++skipToChoiceStops; }
     AutoWaits AutoAdvanceWaits() override { return waits; }
@@ -83,6 +86,16 @@ class FakeTextHost final : public ITextHost {
     }
     void DrawChoiceCell(int x, int y, int, int) override {
         events.push_back("cell " + std::to_string(x) + "," + std::to_string(y));
+    }
+    Area DrawNameCell(int window, int x, int y) override {
+        events.push_back("name cell " + std::to_string(window) + " " + std::to_string(x) + "," +
+                         std::to_string(y));
+        return nameCell;
+    }
+    void HideNamePlate(int window) override { events.push_back("hide plate " + std::to_string(window)); }
+    Area DrawNamePlate(int window) override {
+        events.push_back("name plate " + std::to_string(window));
+        return namePlate;
     }
     CBuffer frontView =
         CBuffer::View(reinterpret_cast<uint8_t*>(front.data()), 800, 600, 3200, nullptr);

@@ -29,6 +29,7 @@ TEST(MessageWindowGolden, NameLabelAndThreeRowsOfTextRenderAntiAliased) {
     const EncodeResult panel = EncodePicture(32, Panel(760, 180));
     ASSERT_TRUE(panel.ok()) << panel.error;
     qortest::WriteFile(dir / "grp/panel.abm", std::string(panel.file.begin(), panel.file.end()));
+    qortest::AddWindowSkin(dir.str());
     qortest::WriteFile(dir / "txt/START.TXT", Sjis(R"(::START
 mode(1)
 fnt(24,0xFFFFFF,2,0x402010)
