@@ -24,7 +24,7 @@ void WireActionsToText(CoreActionHost& host, CMessageText& text,
         const auto& log = text.State().backlog;
         if (i < 0 || i >= static_cast<int>(log.size())) return BacklogEntryInfo{};
         const BacklogEntry& e = log[i];
-        return BacklogEntryInfo{e.left, e.top, e.right, e.bottom, !e.voice.empty(), EndsBacklogPage(e.text)};
+        return BacklogEntryInfo{e.left, e.top, e.right, e.bottom, e.voice, EndsBacklogPage(e.text)};
     };
     t.drawBacklogPage = [&text](int first, int hovered) {
         if (first >= 0) text.DrawBacklogPage(static_cast<size_t>(first), hovered);

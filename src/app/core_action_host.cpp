@@ -58,15 +58,17 @@ void CoreActionHost::DebugMessage(std::string_view sjisText) {
 }
 
 void CoreActionHost::WarpCursor(Point scene) {
-    m_platform.video().WarpCursor(scene.x, scene.y);
-    m_platform.input().cursorX = scene.x;
-    m_platform.input().cursorY = scene.y;
+    const Point client = ToClient(scene, presenter);
+    m_platform.video().WarpCursor(client.x, client.y);
+    m_platform.input().cursorX = client.x;
+    m_platform.input().cursorY = client.y;
     m_keys.RefreshCursorPoint();
 }
 
 void CoreActionHost::GlideCursor(Point scene) {
     const auto& in = m_platform.input();
-    m_keys.Mouse().SetTarget(scene, {in.cursorX, in.cursorY}, m_platform.video().IsActive(), {});
+    m_keys.Mouse().SetTarget(scene, {in.cursorX, in.cursorY}, m_platform.video().IsActive(),
+                             presenter);
 }
 
 void CoreActionHost::ShowWholeScreen() { m_core.ShowWholeScreen(); }
@@ -240,6 +242,9 @@ void CoreActionHost::SetScriptButtonState(int i, int state) {
     b.frame = static_cast<uint8_t>(state);
     const VirtualScreens& vs = m_core.Screens();
     scene->DrawButton(nullptr, b, b.x, b.y, state, vs.front, vs.scene);
+    // The new frame covers the label the composition drew: it goes on again, shadow first.
+    if (!b.label.empty() && scene->Text())
+        scene->Text()->DrawButtonLabel(vs.front, b.x + b.labelX, b.y + b.labelY, b.label);
     Show(b.x, b.y, b.width, b.FrameHeight());
 }
 
@@ -257,6 +262,10 @@ void CoreActionHost::DrawBacklogButton(int k, int frame) {
     scene->DrawButton(nullptr, p, p.x, p.y, frame, vs.front, vs.scene);
     scene->backlogMode = false;
     Show(p.x, p.y, p.width, p.FrameHeight());
+}
+
+void CoreActionHost::PlayBacklogVoice(std::string_view voice) {
+    if (m_core.Sound()) m_core.Sound()->channels.ReplayVoice(voice);
 }
 
 bool CoreActionHost::StopVoiceOnClick() {

@@ -39,6 +39,9 @@ public:
         std::function<BacklogEntryInfo(int entry)> backlogEntry;
         std::function<void(int first, int hovered)> drawBacklogPage;
     } text;
+    // Where the 800x600 picture lies in the window: the display-mode switch sets it while the
+    // scaled full-screen method shows the picture in the presenter's fit rectangle.
+    PresenterArea presenter;
     // The script engine's choice table and the window that draws it; null before they are wired.
     ChoiceTable* choices = nullptr;
     std::function<IChoiceWindow*()> choiceWindow;
@@ -63,7 +66,7 @@ public:
     void PostCommand(int id) override;
     void DebugMessage(std::string_view sjisText) override;
 
-    Point CursorScene() override { return m_keys.CursorPoint(); }
+    Point CursorScene() override { return ToScene(m_keys.CursorPoint(), presenter); }
     void WarpCursor(Point scene) override;
     void GlideCursor(Point scene) override;
 
@@ -121,7 +124,8 @@ public:
     int ScriptButtonCount() override;
     ScriptButtonInfo ScriptButton(int i) override;
     void SetScriptButtonState(int i, int state) override;
-    int CancelValue() override { return -1; }
+    // The number "rbtn" sets ("btnreset"(-1) clears it).
+    int CancelValue() override { return scene ? scene->Tables().clickedButton : -1; }
     int BacklogCount() override { return text.backlogCount ? text.backlogCount() : 0; }
     BacklogEntryInfo BacklogEntry(int i) override {
         return text.backlogEntry ? text.backlogEntry(i) : BacklogEntryInfo{};
@@ -131,8 +135,8 @@ public:
     }
     ButtonRect BacklogButton(int k) override;
     void DrawBacklogButton(int k, int frame) override;
-    void PlayBacklogVoice(int) override {}
-    void StopBacklogVoice() override {}
+    void PlayBacklogVoice(std::string_view voice) override;
+    void StopBacklogVoice() override { StopVoice(); }
 
     bool StopVoiceOnClick() override;
     void StopVoice() override;

@@ -61,6 +61,7 @@ public:
     SceneTables& Tables() { return m_t; }
     SceneHost& Host() { return m_host; }
     void SetText(ISceneText* text) { m_text = text; }
+    ISceneText* Text() const { return m_text; }
     void SetLipSync(ILipSyncSource* lipSync) { m_lipSync = lipSync; }
     void SetEffects(ISceneEffects* effects) { m_effects = effects; }
     void SetOperationHandler(int code, OperationHandler handler);

@@ -13,7 +13,7 @@ namespace qor {
 
 // Wait states the player actions read and write (the scenario's own values).
 namespace wait {
-inline constexpr uint32_t kNone = 0, kPause = 4, kLineClick = 8, kPageClick = 0x10,
+inline constexpr uint32_t kNone = 0, kEffect = 1, kPause = 4, kLineClick = 8, kPageClick = 0x10,
                           kChoice = 0x20, kButton = 0x40, kTyping = 0x80, kMovie = 0x1000,
                           kBacklog = 0x80000000u;
 }  // namespace wait
@@ -53,7 +53,7 @@ struct ScriptButtonInfo {
 
 struct BacklogEntryInfo {
     int left = 0, top = 0, right = 0, bottom = 0;  // on the backlog page
-    bool hasVoice = false;
+    std::string voice;        // the voice file the line played; empty: none
     bool closesPage = false;  // its text ends with a page end
 };
 
@@ -77,7 +77,7 @@ public:
     virtual void PostCommand(int id) = 0;
     virtual void DebugMessage(std::string_view sjisText) = 0;
 
-    // Cursor, in scene coordinates.
+    // Cursor, in scene coordinates (the 800x600 picture, also when it is shown scaled).
     virtual Point CursorScene() = 0;
     virtual void WarpCursor(Point scene) = 0;
     virtual void GlideCursor(Point scene) = 0;  // only moves when the cursor-movement option is on
@@ -137,7 +137,7 @@ public:
     virtual ScriptButtonInfo ScriptButton(int i) = 0;
     // Sets the state and draws that frame with the label, showing its rectangle.
     virtual void SetScriptButtonState(int i, int state) = 0;
-    virtual int CancelValue() = 0;  // -1: none
+    virtual int CancelValue() = 0;  // what cancel answers in a button wait ("rbtn"); -1: none
 
     // Backlog.
     virtual int BacklogCount() = 0;
@@ -145,7 +145,8 @@ public:
     virtual void DrawBacklogPage(int first, int hovered) = 0;
     virtual ButtonRect BacklogButton(int k) = 0;
     virtual void DrawBacklogButton(int k, int frame) = 0;
-    virtual void PlayBacklogVoice(int entry) = 0;
+    // A voice replayed from the backlog plays on the voice channel; leaving the backlog stops it.
+    virtual void PlayBacklogVoice(std::string_view voice) = 0;
     virtual void StopBacklogVoice() = 0;
 
     // Sound and movie.

@@ -11,12 +11,18 @@ int GlideAxis(int current, int target) {
     return current + static_cast<int>(step);
 }
 
+Point ToScene(Point client, const PresenterArea& a) {
+    if (!a.scaled || a.width <= 0 || a.height <= 0) return client;
+    return {(client.x - a.left) * 800 / a.width, (client.y - a.top) * 600 / a.height};
+}
+
+Point ToClient(Point scene, const PresenterArea& a) {
+    if (!a.scaled) return scene;
+    return {scene.x * a.width / 800 + a.left, scene.y * a.height / 600 + a.top};
+}
+
 void CMouse::SetTarget(Point scene, Point cursorNow, bool active, const PresenterArea& area) {
-    Point client = scene;
-    if (area.scaled) {
-        client.x = scene.x * area.width / 800 + area.left;
-        client.y = scene.y * area.height / 600 + area.top;
-    }
+    const Point client = ToClient(scene, area);
     SectionLock lock(m_lock);
     if (!m_enabled || !active) return;
     m_target = client;

@@ -17,11 +17,16 @@ struct Point {
 // target when that is less than a pixel.
 int GlideAxis(int current, int target);
 
-// Maps a scene point to client coordinates for the scaled full-screen picture.
+// Where the 800x600 picture lies in the window's client area: the presenter's fit rectangle in
+// the scaled full-screen method, else the picture itself.
 struct PresenterArea {
     bool scaled = false;
     int left = 0, top = 0, width = 800, height = 600;
 };
+
+// Client coordinates to picture coordinates and back (integer division, as the presenter maps).
+Point ToScene(Point client, const PresenterArea& area);
+Point ToClient(Point scene, const PresenterArea& area);
 
 class CMouse : public CThread {
 public:

@@ -561,9 +561,10 @@ void CPlayerActions::Hover() {
 
 void CPlayerActions::SkipNow() {
     m_host.StopVoice();
-    if (m_host.EffectWaitMode() && m_host.EffectPlaying()) {
-        if (m_host.WaitState() != wait::kBacklog) m_host.SetWaitState(wait::kNone);
-    }
+    // Only the script's wait for the effect ends (the backlog stays): a click, page or choice
+    // wait cut short here would lose its page bookkeeping or the choice's result.
+    if (m_host.EffectWaitMode() && m_host.EffectPlaying() && m_host.WaitState() == wait::kEffect)
+        m_host.SetWaitState(wait::kNone);
     m_host.StopEffect();
     const int cur = m_host.CurrentWindow();
     switch (m_host.WaitState()) {
@@ -735,7 +736,7 @@ int CPlayerActions::VoicedEntryUnderCursor() {
     int found = -1;
     for (int i = m_s.backlogPos; i >= 0 && i <= end; ++i) {
         const BacklogEntryInfo e = m_host.BacklogEntry(i);
-        if (e.hasVoice && InsideStrict(p, e.left, e.top, e.right, e.bottom)) found = i;
+        if (!e.voice.empty() && InsideStrict(p, e.left, e.top, e.right, e.bottom)) found = i;
     }
     return found;
 }
@@ -746,7 +747,8 @@ void CPlayerActions::VoiceReplay() {
     const int end = PageEnd(m_s.backlogPos);
     for (int i = m_s.backlogPos; i >= 0 && i <= end; ++i) {
         const BacklogEntryInfo e = m_host.BacklogEntry(i);
-        if (e.hasVoice && InsideStrict(p, e.left, e.top, e.right, e.bottom)) m_host.PlayBacklogVoice(i);
+        if (!e.voice.empty() && InsideStrict(p, e.left, e.top, e.right, e.bottom))
+            m_host.PlayBacklogVoice(e.voice);
     }
 }
 

@@ -154,7 +154,7 @@ public:
     }
     ButtonRect BacklogButton(int k) override { return backlogButtons[k]; }
     void DrawBacklogButton(int, int) override {}
-    void PlayBacklogVoice(int e) override { log.push_back("voice " + std::to_string(e)); }
+    void PlayBacklogVoice(std::string_view voice) override { log.push_back("voice " + std::string(voice)); }
     void StopBacklogVoice() override {}
 
     bool StopVoiceOnClick() override { return stopVoiceOnClick; }

@@ -107,7 +107,7 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         rig.host.textAdvanceMode = c.mode;
         rig.host.checked106 = c.mode == advance::kSkipToChoice;
         rig.host.windows[0].clickMark = true;
-        rig.host.backlog = {{0, 0, 0, 0, false, true}};
+        rig.host.backlog = {{0, 0, 0, 0, "", true}};
         rig.host.choices = {{30, 40, 300, 30, 1}};
         rig.host.Cursor(100, 100);
         switch (c.input) {
@@ -241,12 +241,14 @@ TEST(TextAdvance, TransitionsAndTheSkipToChoiceCheck) {
 }
 
 TEST(TextAdvance, SkipEndsAnEffectWaitButKeepsTheBacklog) {
-    for (uint32_t w : {1u, wait::kBacklog}) {
+    for (uint32_t w : {wait::kEffect, wait::kBacklog, wait::kPageClick}) {
         ActionRig rig;
         rig.host.wait = w;
         rig.host.effectWaitMode = rig.host.effectPlaying = true;
         rig.actions.SkipNow();
-        EXPECT_EQ(rig.host.wait, w == 1 ? wait::kNone : wait::kBacklog);
+        EXPECT_EQ(rig.host.wait, w == wait::kBacklog ? wait::kBacklog : wait::kNone) << w;
+        // A page wait is ended by its own bookkeeping, not cut short by the effect.
+        EXPECT_EQ(rig.host.Logged("end page wait"), w == wait::kPageClick) << w;
     }
 }
 
@@ -286,7 +288,7 @@ TEST(HitEdges, InclusiveAndStrictBounds) {
         EXPECT_EQ(rig.actions.ScriptButtonPressRelease(true), c.scriptButton ? 1 : 0);
 
         rig.host.wait = wait::kLineClick;
-        rig.host.backlog = {{0, 0, 0, 0, false, true}};
+        rig.host.backlog = {{0, 0, 0, 0, "", true}};
         rig.host.backlogButtons[0] = {200, 556, 80, 90, 3};
         rig.actions.BacklogNewestOnEntry();
         rig.actions.DecidePress();
@@ -383,8 +385,7 @@ TEST(Navigation, ScriptButtonsWrapAndSkipDisabledOnes) {
 struct BacklogRig : ActionRig {
     BacklogRig() {
         host.wait = wait::kPageClick;
-        host.backlog = {{0, 0, 0, 0, false, false}, {0, 0, 0, 0, false, true}, {0, 0, 0, 0, false, false},
-                        {0, 0, 0, 0, false, true}, {0, 0, 0, 0, false, false}};
+        for (bool closes : {false, true, false, true, false}) host.backlog.push_back({0, 0, 0, 0, "", closes});
     }
 };
 
@@ -430,21 +431,20 @@ TEST(Backlog, HomeEndAndButtons) {
 
 TEST(Backlog, VoicesReplayFromTheShownPageOnly) {
     BacklogRig rig;
-    rig.host.backlog[3].hasVoice = true;
-    rig.host.backlog[3] = {50, 100, 750, 140, true, true};
-    rig.host.backlog[0] = {50, 100, 750, 140, true, false};
+    rig.host.backlog[3] = {50, 100, 750, 140, "ko003", true};
+    rig.host.backlog[0] = {50, 100, 750, 140, "ko000", false};
     rig.actions.KeyAction(key::kHome);
     rig.actions.WheelAction(kWheelForward);  // page 2..3
     rig.host.Cursor(400, 120);
     rig.actions.Hover();
     EXPECT_TRUE(rig.host.Logged("page 2 hover 3"));
     rig.actions.DecideRelease(true);
-    EXPECT_TRUE(rig.host.Logged("voice 3"));
-    EXPECT_FALSE(rig.host.Logged("voice 0"));
+    EXPECT_TRUE(rig.host.Logged("voice ko003"));
+    EXPECT_FALSE(rig.host.Logged("voice ko000"));
     rig.host.Cursor(400, 100);  // on the border: strict bounds
     rig.host.log.clear();
     rig.actions.DecideRelease(true);
-    EXPECT_FALSE(rig.host.Logged("voice 3"));
+    EXPECT_FALSE(rig.host.Logged("voice ko003"));
 }
 
 TEST(Backlog, NothingToShowWithoutEntries) {
