@@ -166,7 +166,8 @@ void EngineTextHost::DebugMessage(std::string_view textSjis) {
 void EngineTextHost::DrawBacklogPage(size_t first, int hovered) {
     m_backlogFirst = first;
     m_backlogHovered = hovered;
-    if (m_text) m_text->DrawBacklogPage(first, hovered);
+    RedrawPlayerScreen();
+    m_screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
 }
 
 void EngineTextHost::DrawButtonLabel(const CBuffer& target, int x, int y, std::string_view sjis) {
@@ -189,6 +190,8 @@ void EngineTextHost::RedrawWindowText() {
 }
 
 void EngineTextHost::RedrawPlayerScreen() {
+    // A new page replaces the old one whole: the page text goes over a fresh backlog screen.
+    m_scene.DrawBacklogScreen();
     if (m_text) m_text->DrawBacklogPage(m_backlogFirst, m_backlogHovered);
 }
 

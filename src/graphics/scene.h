@@ -124,6 +124,9 @@ public:
     void PaintGauge(const Gauge& g, int from, int to);
     // The backlog screen's buttons are drawn over the backlog box (DrawButton).
     bool backlogMode = false;
+    // The backlog screen on the front screen: the scene without message windows, the backlog box
+    // tinted over it and the backlog frame picture; the page text goes over it.
+    void DrawBacklogScreen();
 
 private:
     void Report(std::string_view textUtf8);
@@ -133,6 +136,9 @@ private:
     void LoadIcon(PictureObject& icon, std::string_view name);
     void LoadFrame(MessageWindow& w, std::string_view name, int16_t x, int16_t y);
     void DrawSprite(PictureObject& s, bool advance);
+    // The backlog box's tint and the backlog frame over `part`, whose top-left corner lies at
+    // (left, top) of the screen.
+    void DrawBacklogBox(const CBuffer& part, int left, int top);
     bool DrawButtonsAndGauges();
     void DrawSystemSprites(bool advance);
     bool Skipping() const;

@@ -482,21 +482,7 @@ void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y
         CopyRect(restore, target, x, y, x + button.width - 1, y + fh - 1, x, y);
     CBuffer part = Window(target, x, y, button.width, fh);
     if (backlogMode) {
-        const MessageWindow& bw = m_t.backlog.window;
-        const int mix = bw.mix;
-        const uint8_t colour[3] = {bw.blue, bw.green, bw.red};
-        for (int row = 0; row < part.Height(); ++row) {
-            uint8_t* p = part.Row(row);
-            for (int col = 0; col < part.Width(); ++col, p += 4) {
-                for (int c = 0; c < 3; ++c)
-                    p[c] = static_cast<uint8_t>(
-                        std::clamp(p[c] - (255 - colour[c]) * mix / 100, 0, 255));
-            }
-        }
-        MessageWindow& bwm = m_t.backlog.window;
-        if (bwm.frameObj.Shows() && !part.Empty())
-            DrawObject(bwm.frameObj, bwm.x + bwm.frameX - std::max(x, 0),
-                       bwm.y + bwm.frameY - std::max(y, 0), part, 0, 0, 255, false, false);
+        if (!part.Empty()) DrawBacklogBox(part, std::max(x, 0), std::max(y, 0));
     } else if (owner && owner->state == kWindowShown && owner->frameObj.Shows() && !part.Empty() &&
                &restore != &target) {
         // Only what was restored needs the window again; drawn twice, a translucent frame darkens.
