@@ -258,10 +258,12 @@ int LoadSkinPicture(PictureLoader& pictures, std::string_view file, Picture& pic
     DecodeOptions options;
     options.expand8 = pixels;
     if (DecodePicture(*data, decoded, options) != DecodeStatus::Ok) return 0;
-    const bool drawable = decoded.width > 0 && decoded.height > 0 &&
-                          (!pixels || ((decoded.kind == kKindColour || decoded.kind == kKindRunLength) &&
-                                       decoded.pixels.size() >= size_t(decoded.width) * decoded.height * 4));
-    if (!drawable || decoded.kind == 0) return -1;
+    // A cell is copied as 32-bit pixels; the plate draws by its kind.
+    const bool colour = decoded.kind == kKindColour || decoded.kind == kKindRunLength;
+    const size_t bytes = size_t(std::max<int>(decoded.width, 0)) * std::max<int>(decoded.height, 0) * 4;
+    const bool drawable = bytes > 0 && decoded.kind != 0 &&
+                          (!pixels || (colour && decoded.pixels.size() >= bytes));
+    if (!drawable) return -1;
     decoded.name = std::string(file);
     pic = std::move(decoded);
     return 1;
