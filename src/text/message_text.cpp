@@ -318,7 +318,8 @@ void CMessageText::AppendShown(bool withNewline) {
     const size_t to = std::min(s.readPos, s.prepared.size());
     bool ok = AppendBounded(s.currentText, std::string_view(s.prepared).substr(from, to - from));
     if (ok && withNewline) ok = AppendBounded(s.currentText, "\\n");
-    // What the page buffer holds is not the statement's to show again.
+    // What is kept in the page's text is no longer "typed so far" of this statement: a page redraw
+    // would draw it twice.
     s.pageMark = to;
     if (!ok)
         m_host.DebugMessage(
