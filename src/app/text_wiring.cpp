@@ -228,6 +228,7 @@ void WireText(TextSystem& t, platform::Platform& platform, ScriptEngine& script,
     });
     r.Register(cmd::clrbacklog, [&text](const ArgumentSlots&) { text.ClearBacklog(); });
     r.AddBackTitleListener([&text] { text.ClearBacklog(); });
+    r.AddScenarioStartListener([&text] { text.ResetForScenario(); });
 
     // At the start of every interpreter step: the page turn of the skip modes, and auto advance
     // at a click wait, which advances as a click would.

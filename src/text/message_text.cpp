@@ -585,6 +585,21 @@ void CMessageText::ClearWindowPage(int window) {
     m_host.ClearWindowText(window);
 }
 
+void CMessageText::ResetForScenario() {
+    TextState& s = m_state;
+    s.nameLabel.clear();
+    s.nameShown = false;
+    s.bracketDepth = 0;
+    s.continueFlag = false;
+    s.currentText.clear();
+    s.prepared.clear();
+    s.readPos = s.pageMark = 0;
+    s.pageChars = 0;
+    m_finished = true;
+    m_typingWindow = -1;
+    m_hasLastChar = false;
+}
+
 void CMessageText::EndPageWait() {
     m_state.currentText.clear();
     m_state.readPos = m_state.pageMark = 0;

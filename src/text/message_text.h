@@ -161,6 +161,9 @@ class CMessageText : public IChoiceWindow {
     // then set). `voicePlaying` and `advanceAtVoiceEnd` come from the sound layer and settings.
     bool AutoAdvanceDue(bool voicePlaying, bool advanceAtVoiceEnd);
 
+    // The scenario starts afresh: nothing is being typed, no label, no page text, no continue.
+    void ResetForScenario();
+
     // The command "fnt".
     void Fnt(int size, COLORREF colour, int shadowOffset, COLORREF shadowColour);
     // The command "clrbacklog".

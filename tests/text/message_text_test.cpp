@@ -440,6 +440,23 @@ TEST_F(MessageText, RedrawingAfterTheTextEndedDrawsItOnce) {
     EXPECT_EQ(host.front, typed);
 }
 
+TEST_F(MessageText, AScenarioStartForgetsTheLabelThePageAndTheTyping) {
+    text.TextStatement(Sjis("[太郎]「あいう\\i"));
+    text.TypeText();  // the label and one glyph: still typing
+    ASSERT_TRUE(text.State().nameShown);
+    text.ResetForScenario();
+    const TextState& s = text.State();
+    EXPECT_TRUE(s.nameLabel.empty());
+    EXPECT_FALSE(s.nameShown);
+    EXPECT_EQ(s.bracketDepth, 0);
+    EXPECT_FALSE(s.continueFlag);
+    EXPECT_TRUE(s.currentText.empty());
+    host.shown.clear();
+    clock.Advance(100);
+    text.TypeText();
+    EXPECT_TRUE(host.shown.empty()) << "nothing left to type";
+}
+
 TEST_F(MessageText, PageClickAndTakenChoiceStartAFreshPage) {
     host.nextLineEmpty = true;
     Say("[太郎]あい");
