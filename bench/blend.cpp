@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <random>
+#include <span>
 #include <vector>
 
 #include "graphics/blend_tables.h"
@@ -17,20 +18,19 @@ namespace {
 constexpr int kW = 800, kH = 600, kOpacity = 160;
 const int kVectorFlag = 1;
 
+// Both pictures are the engine's own images (32-aligned rows, as every screen and picture has),
+// shared by all the columns.
 struct Frames {
-    std::vector<uint32_t> src, dst;
-    Frames() : src(kW * kH), dst(kW * kH) {
+    qor::CBuffer srcImage, dstImage;
+    std::span<uint32_t> src, dst;
+    Frames() {
+        srcImage.Create(kW, kH, &kVectorFlag);
+        dstImage.Create(kW, kH, &kVectorFlag);
+        src = {reinterpret_cast<uint32_t*>(srcImage.Bits()), kW * kH};
+        dst = {reinterpret_cast<uint32_t*>(dstImage.Bits()), kW * kH};
         std::mt19937 rng(7);
         for (auto& p : src) p = rng();
         for (auto& p : dst) p = rng() | 0xFF000000u;
-    }
-    qor::CBuffer Src() {
-        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(src.data()), kW, kH, kW * 4,
-                                  &kVectorFlag);
-    }
-    qor::CBuffer Dst() {
-        return qor::CBuffer::View(reinterpret_cast<uint8_t*>(dst.data()), kW, kH, kW * 4,
-                                  &kVectorFlag);
     }
 };
 
@@ -47,7 +47,7 @@ void Engine(benchmark::State& state, Op op, const qor::blit::RowKernels* k) {
         return;
     }
     Frames f;
-    const qor::CBuffer s = f.Src(), d = f.Dst();
+    const qor::CBuffer &s = f.srcImage, &d = f.dstImage;
     for (auto _ : state) {
         switch (op) {
             case Op::Alpha:
