@@ -36,6 +36,9 @@ QOR_INLINE __m128i Colour16() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -
 QOR_INLINE __m128i Fourth16() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
 QOR_INLINE __m128i Fourth8() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
 
+// How far ahead of the blend loops the memory is asked for, in bytes.
+constexpr int kAhead = 512;
+
 // Kinds of weight.
 enum class Weight { Alpha, Opacity, AlphaOpacity };
 
@@ -84,24 +87,26 @@ enum class Weight { Alpha, Opacity, AlphaOpacity };
             }                                                                                     \
         }                                                                                         \
     }                                                                                             \
-    template <Weight W, bool Vector>                                                              \
+    /* Px blends one vector of pixels; two vectors a step keep both multipliers busy, and the */ \
+    /* lines a few steps ahead are asked for early, as the arithmetic leaves the memory idle */    \
+    template <T (*Px)(T, T, int)>                                                                 \
     INL void BlendRow##SFX(uint8_t* d, const uint8_t* s, int n, int opacity,                      \
                            void (*tail)(uint8_t*, const uint8_t*, int, int)) {                    \
         int i = 0;                                                                                \
-        /* two vectors a step keep both multipliers busy */                                       \
         for (; i + 2 * N <= n; i += 2 * N) {                                                      \
+            _mm_prefetch(reinterpret_cast<const char*>(s + i * 4 + kAhead), _MM_HINT_T0);         \
+            _mm_prefetch(reinterpret_cast<const char*>(d + i * 4 + kAhead), _MM_HINT_T0);         \
             const T s0 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
             const T s1 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4 + N * 4));            \
             const T d0 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
             const T d1 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4 + N * 4));            \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Blend##SFX<W, Vector>(d0, s0, opacity)); \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4 + N * 4),                               \
-                           Blend##SFX<W, Vector>(d1, s1, opacity));                               \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(d0, s0, opacity));                 \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4 + N * 4), Px(d1, s1, opacity));         \
         }                                                                                         \
         for (; i + N <= n; i += N) {                                                              \
             const T sv = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
             const T dv = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Blend##SFX<W, Vector>(dv, sv, opacity)); \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(dv, sv, opacity));                 \
         }                                                                                         \
         if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);                                    \
     }
@@ -113,22 +118,22 @@ void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaPla
 void TailAlphaVector(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaVector(d, s, n); }
 
 void AlphaPlainSse2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowSse2<Weight::Alpha, false>(d, s, n, 0, TailAlphaPlain);
+    BlendRowSse2<BlendSse2<Weight::Alpha, false>>(d, s, n, 0, TailAlphaPlain);
 }
 void AlphaVectorSse2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowSse2<Weight::Alpha, true>(d, s, n, 0, TailAlphaVector);
+    BlendRowSse2<BlendSse2<Weight::Alpha, true>>(d, s, n, 0, TailAlphaVector);
 }
 void OpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<Weight::Opacity, false>(d, s, n, op, kScalar.opacityPlain);
+    BlendRowSse2<BlendSse2<Weight::Opacity, false>>(d, s, n, op, kScalar.opacityPlain);
 }
 void OpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<Weight::Opacity, true>(d, s, n, op, kScalar.opacityVector);
+    BlendRowSse2<BlendSse2<Weight::Opacity, true>>(d, s, n, op, kScalar.opacityVector);
 }
 void AlphaOpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<Weight::AlphaOpacity, false>(d, s, n, op, kScalar.alphaOpacityPlain);
+    BlendRowSse2<BlendSse2<Weight::AlphaOpacity, false>>(d, s, n, op, kScalar.alphaOpacityPlain);
 }
 void AlphaOpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<Weight::AlphaOpacity, true>(d, s, n, op, kScalar.alphaOpacityVector);
+    BlendRowSse2<BlendSse2<Weight::AlphaOpacity, true>>(d, s, n, op, kScalar.alphaOpacityVector);
 }
 
 template <bool Vector>
@@ -224,26 +229,56 @@ QOR_INLINE_AVX2 __m256i Colour16x() {
 
 QOR_BLEND_KERNELS(_mm256, si256, __m256i, 8, , QOR_INLINE_AVX2, Avx2)
 
+// The vector form as one multiply-add per byte pair. With d and s biased to signed bytes (x - 128)
+// and the unsigned weights (128 - h, h), the pair sum is 128d + h(s - d) - 16384, inside the signed
+// 16-bit range, so it never saturates; its arithmetic shift by 7 is the reference's
+// d + ((s - d) x h) >> 7 minus 128, which packs back into a signed byte and loses the bias again.
+template <Weight W>
+QOR_INLINE_AVX2 __m256i VectorBlendAvx2(__m256i d, __m256i s, int opacity) {
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i h;  // the halved weight in all four bytes of its pixel
+    if constexpr (W == Weight::Opacity) {
+        h = _mm256_set1_epi8(static_cast<char>(opacity >> 1));
+    } else {
+        // h in the first byte of each pixel, then spread over the pixel
+        __m256i first = _mm256_srli_epi32(s, 25);
+        if constexpr (W == Weight::AlphaOpacity)
+            first = _mm256_srli_epi16(
+                _mm256_mullo_epi16(_mm256_srli_epi32(s, 24), _mm256_set1_epi32(opacity)), 9);
+        h = _mm256_shuffle_epi8(first, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12,
+                                                        12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8,
+                                                        8, 12, 12, 12, 12));
+    }
+    const __m256i keep = _mm256_sub_epi8(bias, h);
+    const __m256i db = _mm256_xor_si256(d, bias), sb = _mm256_xor_si256(s, bias);
+    const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(keep, h),
+                                            _mm256_unpacklo_epi8(db, sb));
+    const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(keep, h),
+                                            _mm256_unpackhi_epi8(db, sb));
+    return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(lo, 7), _mm256_srai_epi16(hi, 7)),
+                            bias);
+}
+
 void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaPlainSse2(d, s, n); }
 void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaVectorSse2(d, s, n); }
 
 QOR_AVX2 void AlphaPlainAvx2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowAvx2<Weight::Alpha, false>(d, s, n, 0, TailAlphaPlainSse2);
+    BlendRowAvx2<BlendAvx2<Weight::Alpha, false>>(d, s, n, 0, TailAlphaPlainSse2);
 }
 QOR_AVX2 void AlphaVectorAvx2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowAvx2<Weight::Alpha, true>(d, s, n, 0, TailAlphaVectorSse2);
+    BlendRowAvx2<VectorBlendAvx2<Weight::Alpha>>(d, s, n, 0, TailAlphaVectorSse2);
 }
 QOR_AVX2 void OpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<Weight::Opacity, false>(d, s, n, op, OpacityPlainSse2);
+    BlendRowAvx2<BlendAvx2<Weight::Opacity, false>>(d, s, n, op, OpacityPlainSse2);
 }
 QOR_AVX2 void OpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<Weight::Opacity, true>(d, s, n, op, OpacityVectorSse2);
+    BlendRowAvx2<VectorBlendAvx2<Weight::Opacity>>(d, s, n, op, OpacityVectorSse2);
 }
 QOR_AVX2 void AlphaOpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<Weight::AlphaOpacity, false>(d, s, n, op, AlphaOpacityPlainSse2);
+    BlendRowAvx2<BlendAvx2<Weight::AlphaOpacity, false>>(d, s, n, op, AlphaOpacityPlainSse2);
 }
 QOR_AVX2 void AlphaOpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<Weight::AlphaOpacity, true>(d, s, n, op, AlphaOpacityVectorSse2);
+    BlendRowAvx2<VectorBlendAvx2<Weight::AlphaOpacity>>(d, s, n, op, AlphaOpacityVectorSse2);
 }
 
 template <bool Vector>
