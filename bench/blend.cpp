@@ -1,6 +1,6 @@
 // Full-screen 800x600 blends side by side: the engine's vector kernels (AVX2, SSE2), the scalar
 // reference of the same arithmetic form, a lookup per channel through the core's blend table,
-// SDL's own blitter and pixman's compositing.
+// SDL's own blitter and pixman's compositing; and a plain copy, the floor the memory sets.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -131,6 +131,18 @@ void Pixman(benchmark::State& state, Op op) {
     pixman_image_unref(dst);
     state.SetItemsProcessed(state.iterations() * kW * kH);
 }
+
+// The engine's Copy between the same pictures: the memory traffic of every blend here (both
+// pictures read, the destination written) with no arithmetic, the floor no blend kernel can pass.
+void CopyFloor(benchmark::State& state) {
+    Frames f;
+    for (auto _ : state) {
+        qor::Copy(f.dstImage, f.srcImage, {0, 0, kW, kH, 0, 0});
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+BENCHMARK(CopyFloor)->Unit(benchmark::kMicrosecond);
 
 using qor::blit::kAvx2;
 using qor::blit::kScalar;

@@ -118,6 +118,50 @@ TEST(BlitKernels, VectorKernelsMatchScalarReferences) {
     }
 }
 
+// Every destination/source byte pair at every weight, so the extremes the random rows seldom
+// reach (d = 0 and s = 255 at full weight, the weights whose halving leaves 0) are all compared.
+TEST(BlitKernels, BlendKernelsMatchForEveryBytePair) {
+    using K = const blit::RowKernels&;
+    using RowOp = void (*)(K, uint8_t*, const uint8_t*, int, int);
+    const struct {
+        const char* name;
+        RowOp op;
+    } rows[] = {
+        {"alphaPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaPlain(d, s, n); }},
+        {"alphaVector", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaVector(d, s, n); }},
+        {"opacityPlain",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int w) { k.opacityPlain(d, s, n, w); }},
+        {"opacityVector",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int w) { k.opacityVector(d, s, n, w); }},
+        // The random rows above try every opacity; here one, under every alpha.
+        {"alphaOpacityPlain",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaOpacityPlain(d, s, n, 160); }},
+        {"alphaOpacityVector",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaOpacityVector(d, s, n, 160); }},
+    };
+    // Pair p = (d, s) = (p & 255, p >> 8) sits in colour byte p % 3 of pixel p / 3.
+    constexpr int kPixels = (256 * 256 + 2) / 3;
+    std::vector<uint8_t> src(kPixels * 4), dst(kPixels * 4);
+    for (int p = 0; p < kPixels * 3; ++p) {
+        const int at = p / 3 * 4 + p % 3;
+        dst[at] = p & 0xFF, src[at] = (p >> 8) & 0xFF;
+    }
+    // The vector forms blend the fourth byte with the alpha as well.
+    for (int i = 0; i < kPixels; ++i) dst[i * 4 + 3] = static_cast<uint8_t>(i);
+    for (int w = 0; w < 256; ++w) {
+        for (int i = 0; i < kPixels; ++i) src[i * 4 + 3] = static_cast<uint8_t>(w);
+        for (const auto& row : rows) {
+            std::vector<uint8_t> want = dst;
+            row.op(blit::kScalar, want.data(), src.data(), kPixels, w);
+            for (const KernelSet& set : VectorSets()) {
+                std::vector<uint8_t> got = dst;
+                row.op(*set.k, got.data(), src.data(), kPixels, w);
+                ASSERT_EQ(got, want) << row.name << " " << set.name << " weight " << w;
+            }
+        }
+    }
+}
+
 TEST(BlitKernels, AveragingKernelsMatchScalarReferences) {
     std::mt19937 rng(99);
     const int sp = 300 * 4 + 12;  // an odd pitch in pixels
