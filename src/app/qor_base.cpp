@@ -165,7 +165,7 @@ void CQorBase::CreateScene() {
     h.pump = [this] { return FrameLoopPass() != 0 && !m_parts.closing(); };
     h.advanceInput = [this] { return m_keys->IsPressed(key::kDecide) != 0; };
     h.mousePosition = [this] {
-        const Point p = m_keys->CursorPoint();
+        const Point p = m_actionHost->CursorScene();
         return Point2{p.x, p.y};
     };
     h.mouseHeld = [this] { return m_keys->DecideHeld(); };

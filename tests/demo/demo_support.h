@@ -67,14 +67,6 @@ inline std::vector<TraceEvent> ReadTrace(const std::string& path) {
     return out;
 }
 
-// While the engine core does not show message text yet, a run reaches the choice with no text
-// event at all; the demo tests wait for that wiring rather than fail on it.
-inline bool TextShown(const std::vector<TraceEvent>& trace) {
-    for (const TraceEvent& e : trace)
-        if (e.what.rfind("text ", 0) == 0) return true;
-    return false;
-}
-
 inline const std::string kDemoChoice = "choice 一緒に灯りを見に行く|今夜はもう帰ろうと言う";
 
 }  // namespace qortest

@@ -19,8 +19,6 @@ void PlayRoute(const std::string& input, const std::string& ending) {
     const size_t storyLines = expected.size();
     for (const std::string& e : ScriptTextEvents(ending)) expected.push_back(e);
 
-    if (!TextShown(ReadTrace(trace))) GTEST_SKIP() << "the engine core does not show message text yet";
-
     std::vector<std::string> texts;
     size_t choiceAt = std::string::npos;
     std::vector<std::string> boxes;

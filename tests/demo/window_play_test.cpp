@@ -63,7 +63,6 @@ TEST(DemoWindow, RealInputShowsWhatTheHeadlessRunShows) {
     };
     ASSERT_EQ(headless("h1", ""), 0);
     const auto trace = ReadTrace(dir / "h1.txt");
-    if (!TextShown(trace)) GTEST_SKIP() << "the engine core does not show message text yet";
     const std::vector<std::string> story = ScriptTextEvents("STORY"), ending = ScriptTextEvents("ROUTE_A");
     const TraceEvent* first = FindEvent(trace, story.front());
     const TraceEvent* after = FindEvent(trace, ending.front());
