@@ -94,8 +94,9 @@ ImGuiBoxHost::~ImGuiBoxHost() {
     SDL_DestroyTexture(m_fontTexture);
 }
 
-BoxAnswer ImGuiBoxHost::Show(SDL_Texture* picture, const std::string& caption,
-                             const std::string& text, BoxButtons buttons) {
+BoxAnswer ImGuiBoxHost::Show(SDL_Texture* picture, const SDL_Rect* where,
+                             const std::string& caption, const std::string& text,
+                             BoxButtons buttons) {
     SDL_Renderer* renderer = m_renderer;
     const std::vector<ButtonSpec> specs = ButtonsFor(buttons);
     // Enter takes the first button; Escape or closing the window the last one.
@@ -161,13 +162,13 @@ BoxAnswer ImGuiBoxHost::Show(SDL_Texture* picture, const std::string& caption,
         ImGui::Render();
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        if (picture) SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+        if (picture) SDL_RenderCopy(renderer, picture, nullptr, where);
         RenderDrawData(renderer, ImGui::GetDrawData());
         SDL_RenderPresent(renderer);
     }
     // One more frame without the box, so the picture shows again at once.
     SDL_RenderClear(renderer);
-    if (picture) SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    if (picture) SDL_RenderCopy(renderer, picture, nullptr, where);
     SDL_RenderPresent(renderer);
     return answer;
 }

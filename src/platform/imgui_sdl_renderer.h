@@ -9,6 +9,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace qor::platform {
 
@@ -23,8 +24,11 @@ public:
     ImGuiBoxHost(const ImGuiBoxHost&) = delete;
     ImGuiBoxHost& operator=(const ImGuiBoxHost&) = delete;
 
-    BoxAnswer Show(SDL_Texture* picture, const std::string& captionUtf8, const std::string& textUtf8,
-                   BoxButtons buttons);
+    // The picture goes where the window shows it (`where`, or the whole window when null: the
+    // scaled method's fit rectangle keeps it at 4:3); the box is centred on the window at its own
+    // size, so the mouse needs no mapping.
+    BoxAnswer Show(SDL_Texture* picture, const SDL_Rect* where, const std::string& captionUtf8,
+                   const std::string& textUtf8, BoxButtons buttons);
 
 private:
     ImGuiBoxHost(SDL_Renderer* renderer, SDL_Texture* fontTexture)

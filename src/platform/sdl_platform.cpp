@@ -35,7 +35,9 @@ public:
         if (!m_boxHost) m_boxHost = ImGuiBoxHost::Create(m_window, m_renderer);
         if (!m_boxHost) return BoxAnswer::Cancel;
         shown = true;
-        const BoxAnswer a = m_boxHost->Show(m_texture, caption, body, buttons);
+        const SDL_Rect fit = FitRect();
+        const BoxAnswer a = m_boxHost->Show(m_texture, m_scaled ? &fit : nullptr, caption, body,
+                                            buttons);
         m_dirty = true;
         return a;
     }
@@ -183,16 +185,14 @@ public:
     }
 
 private:
+    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.w, m_fit.h}; }
+
     void Draw() {
         if (!m_renderer) return;
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        if (m_scaled) {
-            const SDL_Rect fit{m_fit.x, m_fit.y, m_fit.w, m_fit.h};
-            SDL_RenderCopy(m_renderer, m_texture, nullptr, &fit);
-        } else {
-            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-        }
+        const SDL_Rect fit = FitRect();
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, m_scaled ? &fit : nullptr);
         SDL_RenderPresent(m_renderer);
         m_dirty = false;
     }
