@@ -14,10 +14,8 @@ namespace qor::blit {
 
 namespace {
 
-// Both forms are computed as (d x (K - w) + s x w) >> shift in 16-bit lanes: with K = 256 and
-// shift 8 this equals d + ((s - d) x w) >> 8 (the sum never leaves 0..65280, so the unsigned
-// lanes are exact); with K = 128, shift 7 and the halved weight it is the vector form, whose
-// result never needs the saturation.
+// The colour mask is computed as (d x (256 - w) + c x w) >> 8 in unpacked 16-bit lanes, which
+// equals d + ((c - d) x w) >> 8: the sum never leaves 0..65280, so the unsigned lanes are exact.
 
 // ---------------------------------------------------------------- SSE2
 
@@ -31,9 +29,8 @@ QOR_INLINE __m128i Mix16(__m128i d, __m128i s, __m128i w, __m128i k, int shift) 
     return _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
 }
 
-// Lane masks within a pixel of 16-bit lanes: colour lanes, and the fourth lane.
+// Lane masks: the colour lanes of a pixel in 16-bit lanes, and its fourth byte.
 QOR_INLINE __m128i Colour16() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1); }
-QOR_INLINE __m128i Fourth16() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
 QOR_INLINE __m128i Fourth8() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
 
 // How far ahead of the blend loops the memory is asked for, in bytes.
@@ -42,49 +39,37 @@ constexpr int kAhead = 512;
 // Kinds of weight.
 enum class Weight { Alpha, Opacity, AlphaOpacity };
 
-// The blend kernels work on the even bytes (B, R) and the odd bytes (G, X) of each pixel as two
-// sets of 16-bit lanes, so no unpacking is needed. The sum d << sh + (s - d) x w is formed modulo
-// 2^16: its true value d x (2^sh - w) + s x w lies in 0..65280, so the wrapped lanes hold it
-// exactly and the logical shift back gives the reference's arithmetic-shift result.
+// The plain form works on the even bytes (B, R) and the odd bytes (G, X) of each pixel as two sets
+// of 16-bit lanes, so no unpacking is needed. The sum d << 8 + (s - d) x w is formed modulo 2^16:
+// its true value d x (256 - w) + s x w lies in 0..65280, so the wrapped lanes hold it exactly and
+// the logical shift back gives the reference's arithmetic-shift result.
 #define QOR_BLEND_KERNELS(P, S, T, N, ATTR, INL, SFX)                                              \
-    template <int Sh>                                                                             \
     INL T Mix##SFX(T d, T s, T we, T wo) {                                                         \
         const T m = P##_set1_epi16(0x00FF);                                                       \
         const T de = P##_and_##S(d, m), dodd = P##_srli_epi16(d, 8);                              \
         const T se = P##_and_##S(s, m), sodd = P##_srli_epi16(s, 8);                              \
         const T re = P##_srli_epi16(                                                              \
-            P##_add_epi16(P##_slli_epi16(de, Sh), P##_mullo_epi16(P##_sub_epi16(se, de), we)), Sh);  \
+            P##_add_epi16(P##_slli_epi16(de, 8), P##_mullo_epi16(P##_sub_epi16(se, de), we)), 8);  \
         const T ro = P##_srli_epi16(                                                              \
-            P##_add_epi16(P##_slli_epi16(dodd, Sh), P##_mullo_epi16(P##_sub_epi16(sodd, dodd), wo)), \
-            Sh);                                                                                  \
+            P##_add_epi16(P##_slli_epi16(dodd, 8), P##_mullo_epi16(P##_sub_epi16(sodd, dodd), wo)), \
+            8);                                                                                   \
         return P##_or_##S(re, P##_slli_epi16(ro, 8));                                             \
     }                                                                                             \
-    template <Weight W, bool Vector>                                                              \
-    INL T Blend##SFX(T d, T s, int opacity) {                                                     \
-        const T colour = P##_set1_epi32(0x00FFFFFF);                                              \
+    template <Weight W>                                                                           \
+    INL T PlainBlend##SFX(T d, T s, int opacity) {                                                \
         if constexpr (W == Weight::Opacity) {                                                     \
-            if constexpr (Vector) {                                                               \
-                const T w = P##_set1_epi16(static_cast<short>(opacity >> 1));                     \
-                return Mix##SFX<7>(d, s, w, w);                                                   \
-            } else {                                                                              \
-                /* the fourth byte's weight is 0: it stays */                                     \
-                return Mix##SFX<8>(d, s, P##_set1_epi16(static_cast<short>(opacity)),             \
-                                   P##_set1_epi32(opacity));                                      \
-            }                                                                                     \
+            /* the fourth byte's weight is 0: it stays */                                         \
+            return Mix##SFX(d, s, P##_set1_epi16(static_cast<short>(opacity)),                    \
+                            P##_set1_epi32(opacity));                                             \
         } else {                                                                                  \
             const T a32 = P##_srli_epi32(s, 24);                                                  \
             T w = P##_or_##S(a32, P##_slli_epi32(a32, 16));                                       \
             if constexpr (W == Weight::AlphaOpacity)                                              \
                 w = P##_srli_epi16(                                                               \
                     P##_mullo_epi16(w, P##_set1_epi16(static_cast<short>(opacity))), 8);          \
-            if constexpr (Vector) {                                                               \
-                const T h = P##_srli_epi16(w, 1);                                                 \
-                return Mix##SFX<7>(d, s, h, h);                                                   \
-            } else {                                                                              \
-                /* the fourth byte becomes the weight itself */                                   \
-                return P##_or_##S(P##_and_##S(Mix##SFX<8>(d, s, w, w), colour),                   \
-                                  P##_slli_epi32(w, 24));                                         \
-            }                                                                                     \
+            /* the fourth byte becomes the weight itself */                                       \
+            return P##_or_##S(P##_and_##S(Mix##SFX(d, s, w, w), P##_set1_epi32(0x00FFFFFF)),      \
+                              P##_slli_epi32(w, 24));                                             \
         }                                                                                         \
     }                                                                                             \
     /* Px blends one vector of pixels; two vectors a step keep both multipliers busy, and the */ \
@@ -113,27 +98,56 @@ enum class Weight { Alpha, Opacity, AlphaOpacity };
 
 QOR_BLEND_KERNELS(_mm, si128, __m128i, 4, , QOR_INLINE, Sse2)
 
+// The vector form without byte shuffles (h the halved weight): the even bytes (B, R) as
+// d + ((s - d) x h) >> 7 in 16-bit lanes; the odd bytes (G, X) left in the high half of their
+// lanes, where the unsigned high products of d << 8 and s << 8 with h << 9 are d x 2h and s x 2h
+// exactly, so (d << 8) + s x 2h - d x 2h is twice 128d + h(s - d) and its high byte the result.
+template <Weight W>
+QOR_INLINE __m128i VectorBlendSse2(__m128i d, __m128i s, int opacity) {
+    __m128i h9;  // h << 9 in both lanes of each pixel
+    if constexpr (W == Weight::Opacity) {
+        h9 = _mm_set1_epi16(static_cast<short>((opacity >> 1) << 9));
+    } else {
+        __m128i w;  // the weight in the high byte of each pixel's upper lane
+        if constexpr (W == Weight::Alpha) {
+            w = s;
+        } else {
+            w = _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), _mm_set1_epi32(opacity)), 16);
+        }
+        const __m128i u = _mm_and_si128(w, _mm_set1_epi32(static_cast<int>(0xFE000000u)));
+        h9 = _mm_or_si128(u, _mm_srli_epi32(u, 16));
+    }
+    const __m128i even = _mm_set1_epi16(0x00FF), odd = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i de = _mm_and_si128(d, even), se = _mm_and_si128(s, even);
+    const __m128i re = _mm_add_epi16(
+        de, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(se, de), _mm_srli_epi16(h9, 9)), 7));
+    const __m128i dodd = _mm_and_si128(d, odd), sodd = _mm_and_si128(s, odd);
+    const __m128i ro =
+        _mm_sub_epi16(_mm_add_epi16(dodd, _mm_mulhi_epu16(sodd, h9)), _mm_mulhi_epu16(dodd, h9));
+    return _mm_or_si128(re, _mm_and_si128(ro, odd));
+}
+
 // Tails reuse the scalar references through the table (same arithmetic, so same bytes).
 void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaPlain(d, s, n); }
 void TailAlphaVector(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaVector(d, s, n); }
 
 void AlphaPlainSse2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowSse2<BlendSse2<Weight::Alpha, false>>(d, s, n, 0, TailAlphaPlain);
+    BlendRowSse2<PlainBlendSse2<Weight::Alpha>>(d, s, n, 0, TailAlphaPlain);
 }
 void AlphaVectorSse2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowSse2<BlendSse2<Weight::Alpha, true>>(d, s, n, 0, TailAlphaVector);
+    BlendRowSse2<VectorBlendSse2<Weight::Alpha>>(d, s, n, 0, TailAlphaVector);
 }
 void OpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<BlendSse2<Weight::Opacity, false>>(d, s, n, op, kScalar.opacityPlain);
+    BlendRowSse2<PlainBlendSse2<Weight::Opacity>>(d, s, n, op, kScalar.opacityPlain);
 }
 void OpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<BlendSse2<Weight::Opacity, true>>(d, s, n, op, kScalar.opacityVector);
+    BlendRowSse2<VectorBlendSse2<Weight::Opacity>>(d, s, n, op, kScalar.opacityVector);
 }
 void AlphaOpacityPlainSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<BlendSse2<Weight::AlphaOpacity, false>>(d, s, n, op, kScalar.alphaOpacityPlain);
+    BlendRowSse2<PlainBlendSse2<Weight::AlphaOpacity>>(d, s, n, op, kScalar.alphaOpacityPlain);
 }
 void AlphaOpacityVectorSse2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowSse2<BlendSse2<Weight::AlphaOpacity, true>>(d, s, n, op, kScalar.alphaOpacityVector);
+    BlendRowSse2<VectorBlendSse2<Weight::AlphaOpacity>>(d, s, n, op, kScalar.alphaOpacityVector);
 }
 
 template <bool Vector>
@@ -245,16 +259,16 @@ QOR_INLINE_AVX2 __m256i VectorBlendAvx2(__m256i d, __m256i s, int opacity) {
         if constexpr (W == Weight::AlphaOpacity)
             first = _mm256_srli_epi16(
                 _mm256_mullo_epi16(_mm256_srli_epi32(s, 24), _mm256_set1_epi32(opacity)), 9);
-        h = _mm256_shuffle_epi8(first, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12,
-                                                        12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8,
-                                                        8, 12, 12, 12, 12));
+        h = _mm256_shuffle_epi8(
+            first, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0,
+                                    4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
     }
     const __m256i keep = _mm256_sub_epi8(bias, h);
     const __m256i db = _mm256_xor_si256(d, bias), sb = _mm256_xor_si256(s, bias);
-    const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(keep, h),
-                                            _mm256_unpacklo_epi8(db, sb));
-    const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(keep, h),
-                                            _mm256_unpackhi_epi8(db, sb));
+    const __m256i lo =
+        _mm256_maddubs_epi16(_mm256_unpacklo_epi8(keep, h), _mm256_unpacklo_epi8(db, sb));
+    const __m256i hi =
+        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(keep, h), _mm256_unpackhi_epi8(db, sb));
     return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(lo, 7), _mm256_srai_epi16(hi, 7)),
                             bias);
 }
@@ -263,19 +277,19 @@ void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaPlainSs
 void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaVectorSse2(d, s, n); }
 
 QOR_AVX2 void AlphaPlainAvx2(uint8_t* d, const uint8_t* s, int n) {
-    BlendRowAvx2<BlendAvx2<Weight::Alpha, false>>(d, s, n, 0, TailAlphaPlainSse2);
+    BlendRowAvx2<PlainBlendAvx2<Weight::Alpha>>(d, s, n, 0, TailAlphaPlainSse2);
 }
 QOR_AVX2 void AlphaVectorAvx2(uint8_t* d, const uint8_t* s, int n) {
     BlendRowAvx2<VectorBlendAvx2<Weight::Alpha>>(d, s, n, 0, TailAlphaVectorSse2);
 }
 QOR_AVX2 void OpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<BlendAvx2<Weight::Opacity, false>>(d, s, n, op, OpacityPlainSse2);
+    BlendRowAvx2<PlainBlendAvx2<Weight::Opacity>>(d, s, n, op, OpacityPlainSse2);
 }
 QOR_AVX2 void OpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
     BlendRowAvx2<VectorBlendAvx2<Weight::Opacity>>(d, s, n, op, OpacityVectorSse2);
 }
 QOR_AVX2 void AlphaOpacityPlainAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
-    BlendRowAvx2<BlendAvx2<Weight::AlphaOpacity, false>>(d, s, n, op, AlphaOpacityPlainSse2);
+    BlendRowAvx2<PlainBlendAvx2<Weight::AlphaOpacity>>(d, s, n, op, AlphaOpacityPlainSse2);
 }
 QOR_AVX2 void AlphaOpacityVectorAvx2(uint8_t* d, const uint8_t* s, int n, int op) {
     BlendRowAvx2<VectorBlendAvx2<Weight::AlphaOpacity>>(d, s, n, op, AlphaOpacityVectorSse2);
@@ -396,7 +410,7 @@ QOR_INLINE_AVX2 void ScaledRowAvx2(uint8_t* d, const uint8_t* srow, const int* o
         const __m256i off = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
         const __m256i s = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), off, 1);
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
-        const __m256i colour = Blend ? BlendAvx2<Weight::Alpha, false>(dv, s, 0) : s;
+        const __m256i colour = Blend ? PlainBlendAvx2<Weight::Alpha>(dv, s, 0) : s;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
                             _mm256_blendv_epi8(colour, dv, fourth));
     }

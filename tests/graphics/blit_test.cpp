@@ -127,8 +127,10 @@ TEST(BlitKernels, BlendKernelsMatchForEveryBytePair) {
         const char* name;
         RowOp op;
     } rows[] = {
-        {"alphaPlain", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaPlain(d, s, n); }},
-        {"alphaVector", [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaVector(d, s, n); }},
+        {"alphaPlain",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaPlain(d, s, n); }},
+        {"alphaVector",
+         [](K k, uint8_t* d, const uint8_t* s, int n, int) { k.alphaVector(d, s, n); }},
         {"opacityPlain",
          [](K k, uint8_t* d, const uint8_t* s, int n, int w) { k.opacityPlain(d, s, n, w); }},
         {"opacityVector",
