@@ -38,6 +38,25 @@ bool Usable(const CBuffer& b) {
     return !b.Empty() && b.BytesPerPixel() == 4;
 }
 
+// Keeps a clipped rectangle inside the destination's write box, moving the source start along.
+bool Scissor(const CBuffer& dst, BlitRect& r) {
+    const PixelBox b = dst.WriteBox();
+    const int left = std::max(0, b.x0 - r.x), top = std::max(0, b.y0 - r.y);
+    r.x += left, r.sx += left, r.w -= left;
+    r.y += top, r.sy += top, r.h -= top;
+    r.w = std::min(r.w, b.x1 - r.x);
+    r.h = std::min(r.h, b.y1 - r.y);
+    return r.w > 0 && r.h > 0;
+}
+
+// Clips to both images and then to the write box; the arithmetic form is chosen between the two
+// (by the width clipped to the whole image), so a scissored draw gives the same bytes.
+bool ClipForm(const CBuffer& dst, int sw, int sh, BlitRect& r, bool& vector) {
+    if (!ClipBlit(r, dst.Width(), dst.Height(), sw, sh)) return false;
+    vector = IsVector(dst, r.w);
+    return Scissor(dst, r);
+}
+
 }  // namespace
 
 bool ClipBlit(BlitRect& r, int dw, int dh, int sw, int sh) {
@@ -46,60 +65,61 @@ bool ClipBlit(BlitRect& r, int dw, int dh, int sw, int sh) {
 
 void Copy(const CBuffer& dst, const CBuffer& src, BlitRect r) {
     if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()) || !Scissor(dst, r))
         return;
     ForRows(dst, src, r, [](uint8_t* d, const uint8_t* s, int n) { std::memmove(d, s, n * 4u); });
 }
 
 void Fill(const CBuffer& dst, int x, int y, int w, int h, uint32_t colorref, const RowKernels& k) {
     if (!Usable(dst)) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min<int64_t>(int64_t{x} + w, dst.Width());
-    const int y1 = std::min<int64_t>(int64_t{y} + h, dst.Height());
+    const PixelBox b = dst.WriteBox();
+    const int x0 = std::max(x, b.x0), y0 = std::max(y, b.y0);
+    const int x1 = std::min<int64_t>(int64_t{x} + w, b.x1);
+    const int y1 = std::min<int64_t>(int64_t{y} + h, b.y1);
     if (x0 >= x1 || y0 >= y1) return;
     const uint32_t px = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
     for (int j = y0; j < y1; ++j) k.fill(dst.Row(j) + x0 * 4, x1 - x0, px);
 }
 
 void AlphaBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, const RowKernels& k) {
-    if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+    bool vector = false;
+    if (!Usable(dst) || !Usable(src) || !ClipForm(dst, src.Width(), src.Height(), r, vector))
         return;
-    ForRows(dst, src, r, IsVector(dst, r.w) ? k.alphaVector : k.alphaPlain);
+    ForRows(dst, src, r, vector ? k.alphaVector : k.alphaPlain);
 }
 
 void OpacityBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, int opacity,
                   const RowKernels& k) {
-    if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+    bool vector = false;
+    if (!Usable(dst) || !Usable(src) || !ClipForm(dst, src.Width(), src.Height(), r, vector))
         return;
     const int op = std::clamp(opacity, 0, 255);
-    const auto row = IsVector(dst, r.w) ? k.opacityVector : k.opacityPlain;
+    const auto row = vector ? k.opacityVector : k.opacityPlain;
     ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { row(d, s, n, op); });
 }
 
 void AlphaOpacityBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, int opacity,
                        const RowKernels& k) {
     if (opacity >= 255) return AlphaBlend(dst, src, r, k);
-    if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+    bool vector = false;
+    if (!Usable(dst) || !Usable(src) || !ClipForm(dst, src.Width(), src.Height(), r, vector))
         return;
     const int op = std::max(0, opacity);
-    const auto row = IsVector(dst, r.w) ? k.alphaOpacityVector : k.alphaOpacityPlain;
+    const auto row = vector ? k.alphaOpacityVector : k.alphaOpacityPlain;
     ForRows(dst, src, r, [&](uint8_t* d, const uint8_t* s, int n) { row(d, s, n, op); });
 }
 
 void AddBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, const RowKernels& k) {
-    if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+    bool vector = false;
+    if (!Usable(dst) || !Usable(src) || !ClipForm(dst, src.Width(), src.Height(), r, vector))
         return;
-    ForRows(dst, src, r, IsVector(dst, r.w) ? k.addVector : k.addPlain);
+    ForRows(dst, src, r, vector ? k.addVector : k.addPlain);
 }
 
 void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t colorref,
                 const RowKernels& k) {
     if (!Usable(dst) || !Usable(src) ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()))
+        !ClipBlit(r, dst.Width(), dst.Height(), src.Width(), src.Height()) || !Scissor(dst, r))
         return;
     const uint32_t bgr =
         ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
@@ -109,7 +129,7 @@ void ColourMask(const CBuffer& dst, const CBuffer& src, BlitRect r, uint32_t col
 void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palette, BlitRect r,
                 const RowKernels& k) {
     if (!Usable(dst) || !src.index || !palette ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
+        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height) || !Scissor(dst, r))
         return;
     for (int j = 0; j < r.h; ++j)
         k.paletteKey(dst.Row(r.y + j) + r.x * 4,
@@ -119,7 +139,7 @@ void PaletteKey(const CBuffer& dst, const IndexImage& src, const uint8_t* palett
 void PaletteAlpha(const CBuffer& dst, const IndexImage& src, const uint8_t* palette,
                   const uint8_t* division, BlitRect r, const RowKernels& k) {
     if (!Usable(dst) || !src.index || !src.alpha || !palette || !division ||
-        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height))
+        !ClipBlit(r, dst.Width(), dst.Height(), src.width, src.height) || !Scissor(dst, r))
         return;
     for (int j = 0; j < r.h; ++j) {
         const ptrdiff_t off = static_cast<ptrdiff_t>(r.sy + j) * src.pitch + r.sx;
@@ -151,13 +171,14 @@ bool ClipSource(const CBuffer& src, int& sx, int& sy, int& sw, int& sh) {
 }
 
 // The destination columns [i0, i1) and rows [j0, j1) of a w x h rectangle at (x, y) that lie
-// inside the image.
+// inside the image's write box.
 struct Visible {
     int i0, i1, j0, j1;
 };
 Visible VisiblePart(const CBuffer& dst, int x, int y, int w, int h) {
-    return {std::max(0, -x), std::min(w, dst.Width() - x), std::max(0, -y),
-            std::min(h, dst.Height() - y)};
+    const PixelBox b = dst.WriteBox();
+    return {std::max(0, b.x0 - x), std::min(w, b.x1 - x), std::max(0, b.y0 - y),
+            std::min(h, b.y1 - y)};
 }
 
 }  // namespace

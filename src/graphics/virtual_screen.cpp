@@ -22,7 +22,10 @@ platform::Rect ScaledFitRect(int W, int H) {
 
 void Clear(const CBuffer& screen) {
     if (screen.Empty()) return;
-    for (int y = 0; y < screen.Height(); ++y) std::memset(screen.Row(y), 0, screen.Width() * 4u);
+    const PixelBox b = screen.WriteBox();
+    if (b.Empty()) return;
+    for (int y = b.y0; y < b.y1; ++y)
+        std::memset(screen.Row(y) + b.x0 * 4, 0, static_cast<size_t>(b.x1 - b.x0) * 4);
 }
 
 void CopyRect(const CBuffer& src, const CBuffer& dst, int x1, int y1, int x2, int y2, int x,
