@@ -112,6 +112,11 @@ public:
     // ---- Per-frame rendering ----
     void Update();
     void Compose(bool withSystemSprites);
+    // IdleRedraw keeps what it drew on the overlay and scene screens and, while the tables stay
+    // the same, draws again only where animations move. Whoever draws into those two screens
+    // outside the scene's own drawing (and outside an operation handler or a command, which the
+    // scene notices) calls this.
+    void InvalidateComposition() { m_still.valid = false; }
     void DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
                     int framesMinus1, int opacity, bool compose, bool advance);
     bool IdleRedraw();
@@ -139,7 +144,6 @@ private:
     // The backlog box's tint and the backlog frame over `part`, whose top-left corner lies at
     // (left, top) of the screen.
     void DrawBacklogBox(const CBuffer& part, int left, int top);
-    bool DrawButtonsAndGauges();
     void DrawSystemSprites(bool advance);
     bool Skipping() const;
     bool EffectsOff() const;
@@ -155,11 +159,24 @@ private:
     void OverlayToScene(bool advance);
     void DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y, const CBuffer& target,
                        int opacity);
-    void DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity);
+    void DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity,
+                   bool again);
     bool LipSyncAdvance();
     void AnimateIcon(MessageWindow& w, PictureObject& icon, bool pageIcon, CDrawRect& rect);
     bool OperationGauge(Operation& op);
     bool IsLastNormalSprite(const PictureObject& obj) const;
+    void RedrawWhole(bool windowShown);
+    void RedrawPart(const PixelBox& part, bool windowShown);
+    bool Repeatable() const;
+    uint64_t StillSignature(bool windowShown) const;
+    PixelBox AnimatedArea(bool windowShown) const;
+    uint64_t CommandsRun() const { return m_registry ? m_registry->RunCount() : 0; }
+    bool DrawButtonsAndGauges(const CBuffer& target, bool again = false);
+    // DrawObject; `again` draws the animation steps the previous draw drew, leaving them as
+    // they are (a part of the screen drawn a second time in the same redraw).
+    void DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
+                        int framesMinus1, int opacity, bool compose, bool advance, bool again);
+    void PaintGauge(const Gauge& g, int from, int to, const CBuffer& target);
     int RandomDraw();
 
     SceneLinks m_l;
@@ -170,6 +187,13 @@ private:
     ISceneEffects* m_effects = nullptr;
     std::array<OperationHandler, 128> m_handlers{};
     PictureObject m_namePlate;
+    const CommandRegistry* m_registry = nullptr;
+    // What the last idle redraw left on the overlay and scene screens: whether it can be drawn
+    // again in part, the tables it showed, and the command count then.
+    struct StillScene {
+        bool valid = false;
+        uint64_t signature = 0, commands = 0;
+    } m_still;
     uint32_t m_iconClock = 0;
     uint32_t m_randState = 0;
     bool m_randSeeded = false;

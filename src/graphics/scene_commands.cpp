@@ -116,6 +116,7 @@ void Scene::SnapshotAll() {
 }
 
 void Scene::RegisterCommands(CommandRegistry& r) {
+    m_registry = &r;
     auto on = [&r, this](int id, void (Scene::*fn)(const ArgumentSlots&)) {
         r.Register(id, [this, fn](const ArgumentSlots& a) { (this->*fn)(a); });
     };
@@ -150,6 +151,7 @@ void Scene::RegisterCommands(CommandRegistry& r) {
 }
 
 void Scene::ResetForScenario() {
+    InvalidateComposition();
     for (MessageWindow& w : m_t.windows) {
         w.penX = w.originX;
         w.penY = w.originY;

@@ -67,8 +67,10 @@ void Scene::Update() {
     const bool quiet = kind == 0 || kind == kOpPageTurn || kind == kOpPageTurnPlayer ||
                        (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
     if (quiet && !(m_l.faded && *m_l.faded)) drew |= IdleRedraw();
-    if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind])
+    if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind]) {
+        InvalidateComposition();  // effects draw into the scene's screens
         drew |= m_handlers[kind](op);
+    }
     if (drew) blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
 
     MessageWindow* w = m_t.Current();
@@ -142,19 +144,19 @@ void Scene::DrawSprite(PictureObject& s, bool advance) {
     DrawObject(s, s.x, s.y, m_l.screens->scene, s.frame, s.framesMinus1, 255, true, advance);
 }
 
-bool Scene::DrawButtonsAndGauges() {
-    const VirtualScreens& vs = *m_l.screens;
+bool Scene::DrawButtonsAndGauges(const CBuffer& target, bool again) {
     bool drew = false;
     for (Button& b : m_t.buttons) {
         if (!b.Shows() || b.frame == kButtonHidden) continue;
         b.frame = kButtonNormal;
-        DrawObject(b, b.x, b.y, vs.scene, 0, b.framesMinus1, 255, false, false);
-        if (!b.label.empty() && m_text) m_text->DrawButtonLabel(vs.scene, b.x + b.labelX, b.y + b.labelY, b.label);
+        DrawObjectStep(b, b.x, b.y, target, 0, b.framesMinus1, 255, false, false, again);
+        if (!b.label.empty() && m_text)
+            m_text->DrawButtonLabel(target, b.x + b.labelX, b.y + b.labelY, b.label);
         drew = true;
     }
     // A shown gauge stays on the scene when it is composed again.
     for (const Gauge& g : m_t.gauges) {
-        if (g.shown && g.direction == 0) PaintGauge(g, 0, g.value);
+        if (g.shown && g.direction == 0) PaintGauge(g, 0, g.value, target);
     }
     return drew;
 }
@@ -167,6 +169,7 @@ void Scene::DrawSystemSprites(bool advance) {
 
 void Scene::Compose(bool withSystemSprites) {
     const VirtualScreens& vs = *m_l.screens;
+    InvalidateComposition();
     bool seenSystem = false;
     for (size_t k = 1; k < m_t.sprites.size(); ++k) {
         const int c = m_t.sprites[k].spriteClass;
@@ -197,7 +200,7 @@ void Scene::Compose(bool withSystemSprites) {
             drew = true;
         }
     }
-    drew |= DrawButtonsAndGauges();
+    drew |= DrawButtonsAndGauges(vs.scene);
     if (!drew) DrawParticles(vs.scene, true);
     if (withSystemSprites) DrawSystemSprites(true);
 }
@@ -229,24 +232,22 @@ bool Scene::IdleRedraw() {
     MessageWindow* w = m_t.Current();
     const bool windowShown = w && w->state == kWindowShown;
     if (animated) {
-        bool drew = false;
-        for (PictureObject& s : m_t.sprites) {
-            if (s.Shows() && s.spriteClass == kSpriteNormal) {
-                DrawSprite(s, true);
-                drew = true;
-            }
+        const uint64_t signature = StillSignature(windowShown);
+        if (m_still.valid && m_still.signature == signature && m_still.commands == CommandsRun()) {
+            RedrawPart(AnimatedArea(windowShown), windowShown);
+        } else {
+            RedrawWhole(windowShown);
+            CopyWhole(vs.scene, vs.front);
         }
-        if (!drew) {
-            qor::Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
-            DrawParticles(vs.scene, true);
-        }
+        m_still = {Repeatable(), signature, CommandsRun()};
     } else {
+        InvalidateComposition();
         OverlayToScene(true);
+        // The buttons and gauges belong on the scene screen as well; then the system sprites.
+        DrawButtonsAndGauges(vs.scene);
+        if (windowShown) DrawSystemSprites(true);
+        CopyWhole(vs.scene, vs.front);
     }
-    // The buttons and gauges belong on the scene screen as well; then the system sprites.
-    DrawButtonsAndGauges();
-    if (windowShown) DrawSystemSprites(true);
-    CopyWhole(vs.scene, vs.front);
 
     const uint32_t wait = m_l.frame ? m_l.frame->waitState : 0;
     if (wait == kWaitBacklog) {
@@ -256,6 +257,182 @@ bool Scene::IdleRedraw() {
         if (m_text) m_text->RedrawWindowText();
     }
     return true;
+}
+
+// Every sprite drawn again: the background layer and the normal sprites (the last of them brings
+// the overlay screen to the scene screen), the buttons and gauges, then the system sprites.
+void Scene::RedrawWhole(bool windowShown) {
+    const VirtualScreens& vs = *m_l.screens;
+    bool drew = false;
+    for (PictureObject& s : m_t.sprites) {
+        if (s.Shows() && s.spriteClass == kSpriteNormal) {
+            DrawSprite(s, true);
+            drew = true;
+        }
+    }
+    if (!drew) {
+        qor::Fill(vs.scene, 0, 0, kVsWidth, kVsHeight, m_t.fillColour);
+        DrawParticles(vs.scene, true);
+    }
+    DrawButtonsAndGauges(vs.scene);
+    if (windowShown) DrawSystemSprites(true);
+}
+
+// The same drawing kept to one rectangle: outside it the screens already hold what the whole
+// redraw would give, as the previous redraw of the same tables left them there. The rectangle is
+// drawn in bands of rows, each through every layer down to the front screen while it is still in
+// the cache; the first band steps the animations, the others draw the same steps again.
+void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
+    const VirtualScreens& vs = *m_l.screens;
+    auto toFront = [&vs](int y0, int y1) {
+        if (y1 > y0) CopyRect(vs.scene, vs.front, 0, y0, kVsWidth - 1, y1 - 1, 0, y0);
+    };
+    if (part.Empty()) {
+        for (Button& b : m_t.buttons)
+            if (b.Shows() && b.frame != kButtonHidden) b.frame = kButtonNormal;
+        toFront(0, kVsHeight);
+        return;
+    }
+    constexpr int kBandRows = 16;
+    const int w = part.x1 - part.x0;
+    toFront(0, part.y0);
+    for (int y = part.y0; y < part.y1; y += kBandRows) {
+        const int h = std::min(kBandRows, part.y1 - y);
+        const bool again = y != part.y0;
+        const CBuffer overlay = CBuffer::Scissored(vs.overlay, part.x0, y, w, h);
+        for (PictureObject& s : m_t.sprites) {
+            if (s.Shows() && s.spriteClass == kSpriteNormal)
+                DrawObjectStep(s, s.x, s.y, overlay, s.frame, s.framesMinus1, 255, false, true,
+                               again);
+        }
+        CopyRect(vs.overlay, vs.scene, part.x0, y, part.x1 - 1, y + h - 1, part.x0, y);
+        const CBuffer scene = CBuffer::Scissored(vs.scene, part.x0, y, w, h);
+        DrawButtonsAndGauges(scene, again);
+        if (windowShown) {
+            for (PictureObject& s : m_t.sprites) {
+                if (s.Shows() && s.spriteClass >= 1 && s.spriteClass <= 127)
+                    DrawObjectStep(s, s.x, s.y, scene, s.frame, s.framesMinus1, 255, true, true,
+                                   again);
+            }
+        }
+        toFront(y, y + h);
+    }
+    toFront(part.y1, kVsHeight);
+}
+
+// A redraw can be repeated in part when drawing it again gives the same bytes wherever nothing
+// moves: the background layer replaces what lay under it (a full-colour picture: copied, or drawn
+// on a cleared screen), no wave or particles run, and no button label (drawn by the text layer,
+// which knows no scissor) is on the scene.
+bool Scene::Repeatable() const {
+    if (m_t.sprites.empty()) return false;
+    if (m_effects && (m_effects->WaveRunning() || m_effects->ParticlesOn())) return false;
+    const PictureObject& bg = m_t.sprites.front();
+    const int fh = bg.height / (bg.framesMinus1 + 1);
+    if (!bg.Shows() || bg.spriteClass != kSpriteNormal || bg.kind != kKindColour || fh <= 0 ||
+        static_cast<size_t>(bg.width) * bg.height * 4 > bg.pixels.size())
+        return false;
+    for (const Button& b : m_t.buttons) {
+        if (m_text && b.Shows() && b.frame != kButtonHidden && !b.label.empty()) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// FNV-1a over the fields that decide what a redraw draws.
+struct SceneHash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(T v) {
+        Bytes(&v, sizeof v);
+    }
+    void Add(const std::string& s) {
+        Add(s.size());
+        Bytes(s.data(), s.size());
+    }
+    // The picture and where it stands; not the animation steps, which move at every draw.
+    void Object(const PictureObject& o, bool withFrame = true) {
+        Add(o.Shows());
+        Add(o.name);
+        Add(o.kind);
+        Add(o.width);
+        Add(o.height);
+        Add(reinterpret_cast<uintptr_t>(o.pixels.data()));
+        Add(o.pixels.size());
+        Add(o.cells.size());
+        Add(o.x);
+        Add(o.y);
+        if (withFrame) Add(o.frame);
+        Add(o.framesMinus1);
+        Add(o.blendMode);
+        Add(o.spriteClass);
+        Add(o.red);
+        Add(o.green);
+        Add(o.blue);
+        Add(o.mix);
+        if (o.IsIndexed()) Bytes(o.palette.data(), o.palette.size());
+    }
+};
+
+}  // namespace
+
+uint64_t Scene::StillSignature(bool windowShown) const {
+    SceneHash h;
+    h.Add(m_l.screens->overlay.VectorPath());
+    h.Add(m_t.fillColour);
+    h.Add(windowShown);
+    h.Add(WindowOpacity());
+    for (const PictureObject& s : m_t.sprites) h.Object(s);
+    for (const Button& b : m_t.buttons) {
+        // A shown button is drawn in its first frame, whatever state it is in.
+        h.Add(b.frame == kButtonHidden);
+        h.Object(b, false);
+        h.Add(b.label);
+        h.Add(b.labelX);
+        h.Add(b.labelY);
+    }
+    for (const Gauge& g : m_t.gauges) {
+        h.Object(g);
+        h.Add(g.shown);
+        h.Add(g.direction);
+        h.Add(g.value);
+        h.Add(g.maximum);
+    }
+    return h.h;
+}
+
+// Where the animations that an idle redraw draws lie on the screen.
+PixelBox Scene::AnimatedArea(bool windowShown) const {
+    PixelBox box{kVsWidth, kVsHeight, 0, 0};
+    auto add = [&box](int x, int y, int w, int h) {
+        if (w <= 0 || h <= 0) return;
+        box.x0 = std::min(box.x0, std::max(x, 0));
+        box.y0 = std::min(box.y0, std::max(y, 0));
+        box.x1 = std::max(box.x1, std::min(x + w, kVsWidth));
+        box.y1 = std::max(box.y1, std::min(y + h, kVsHeight));
+    };
+    auto addObject = [&add](const PictureObject& o) {
+        if (!o.Shows() || !o.IsAnimation()) return;
+        if (o.kind == kKindAnimCells) {
+            for (const CellPicture& c : o.cells) add(o.x + c.x, o.y + c.y, c.width, c.height);
+        } else {
+            add(o.x, o.y, o.width, o.height);
+        }
+    };
+    for (const PictureObject& s : m_t.sprites) {
+        if (s.spriteClass == kSpriteNormal ||
+            (windowShown && s.spriteClass >= 1 && s.spriteClass <= 127))
+            addObject(s);
+    }
+    for (const Button& b : m_t.buttons) {
+        if (b.frame != kButtonHidden) addObject(b);
+    }
+    return box;
 }
 
 // ---- DrawObject ----
@@ -278,6 +455,11 @@ void Scene::DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y,
 
 void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
                        int framesMinus1, int opacity, bool compose, bool advance) {
+    DrawObjectStep(obj, x, y, target, frame, framesMinus1, opacity, compose, advance, false);
+}
+
+void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
+                           int framesMinus1, int opacity, bool compose, bool advance, bool again) {
     VirtualScreens& vs = *m_l.screens;
     opacity = std::clamp(opacity, 0, 255);
     const bool isSprite = !m_t.sprites.empty() && &obj >= &m_t.sprites.front() &&
@@ -300,8 +482,12 @@ void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, 
             int f = frame, repeatType = 0, steps = 0;
             if (SequenceRecord(obj, obj.currentSequence, repeatType, steps) && steps > 0) {
                 obj.currentStep = std::clamp(obj.currentStep, 0, steps - 1);
-                f = obj.StepFrame(obj.currentSequence, obj.currentStep);
-                obj.currentStep = (obj.currentStep + 1) % steps;
+                if (again) {
+                    f = obj.StepFrame(obj.currentSequence, (obj.currentStep + steps - 1) % steps);
+                } else {
+                    f = obj.StepFrame(obj.currentSequence, obj.currentStep);
+                    obj.currentStep = (obj.currentStep + 1) % steps;
+                }
             }
             f = std::clamp(f, 0, obj.frameCount - 1);
             if (static_cast<size_t>(f + 1) * fh * obj.width * 4 > obj.pixels.size()) break;
@@ -310,7 +496,7 @@ void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, 
             DrawFrameRows(obj, RowsView(obj.pixels, obj.width, f * fh, fh), x, y, dst, opacity);
             break;
         }
-        case kKindAnimCells: DrawCells(obj, x, y, dst, opacity); break;
+        case kKindAnimCells: DrawCells(obj, x, y, dst, opacity, again); break;
         case kKindIndexed:
         case kKindIndexedRunLength: {
             const int fh = obj.height / frames;
@@ -388,7 +574,8 @@ bool Scene::LipSyncAdvance() {
     return false;
 }
 
-void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity) {
+void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, int opacity,
+                      bool again) {
     if (obj.sequences.empty() || obj.cells.empty()) return;
     const int16_t savedX = obj.x, savedY = obj.y;
     obj.x = static_cast<int16_t>(x);
@@ -408,6 +595,16 @@ void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, i
     obj.groupWait.resize(obj.sequences.size(), 0);
 
     CellSequence& base = obj.sequences[0];
+    if (again) {
+        // The steps have moved on already: draw what the draw before this one drew.
+        drawCell(obj.StepFrame(0, base.steps > 0 ? (base.current + base.steps - 1) % base.steps
+                                                 : base.current));
+        for (size_t g = 1; g < obj.sequences.size(); ++g)
+            drawCell(obj.StepFrame(static_cast<int>(g), obj.sequences[g].current));
+        obj.x = savedX;
+        obj.y = savedY;
+        return;
+    }
     drawCell(obj.StepFrame(0, base.current));
     advance(base);
     for (size_t g = 1; g < obj.sequences.size(); ++g) {
@@ -495,14 +692,18 @@ void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y
 // ---- Gauges ----
 
 void Scene::PaintGauge(const Gauge& g, int from, int to) {
-    if (g.maximum <= 0 || !m_l.screens) return;
-    const CBuffer& scene = m_l.screens->scene;
+    if (m_l.screens) PaintGauge(g, from, to, m_l.screens->scene);
+}
+
+void Scene::PaintGauge(const Gauge& g, int from, int to, const CBuffer& target) {
+    if (g.maximum <= 0 || target.Empty()) return;
+    const PixelBox box = target.WriteBox();
     const int x0 = g.x + from * g.width / g.maximum, x1 = g.x + to * g.width / g.maximum;
     const uint8_t colour[3] = {g.blue, g.green, g.red};
     const int p = g.mix;
-    for (int y = std::max<int>(g.y, 0); y < std::min(g.y + g.height, scene.Height()); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, scene.Width()); ++x) {
-            uint8_t* px = reinterpret_cast<uint8_t*>(scene.Pixel(x, y));
+    for (int y = std::max<int>(g.y, box.y0); y < std::min(g.y + g.height, box.y1); ++y) {
+        for (int x = std::max(x0, box.x0); x < std::min(x1, box.x1); ++x) {
+            uint8_t* px = reinterpret_cast<uint8_t*>(target.Pixel(x, y));
             for (int c = 0; c < 3; ++c) {
                 if (p == 0) px[c] = colour[c];
                 else if (p > 0) px[c] = static_cast<uint8_t>(std::min(255, px[c] + colour[c] * p / 100));

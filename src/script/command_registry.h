@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,13 @@ public:
     // Runs the id's handler; false (and nothing happens) when none is registered.
     bool Run(int id, const ArgumentSlots& args) const {
         if (!Has(id)) return false;
+        ++m_runs;
         m_handlers[id](args);
         return true;
     }
+    // How many handlers have run: a layer that keeps drawn results can tell whether any command
+    // ran since it drew them.
+    uint64_t RunCount() const { return m_runs; }
 
     void SetTextStatement(LineHandler h) { m_text = std::move(h); }
     void SetWindowSelect(LineHandler h) { m_windowSelect = std::move(h); }
@@ -66,6 +71,7 @@ private:
     IChoiceWindow* m_choiceWindow = nullptr;
     std::vector<std::function<void()>> m_backTitle, m_start;
     std::function<void()> m_prelude;
+    mutable uint64_t m_runs = 0;
 };
 
 }  // namespace qor
