@@ -184,7 +184,6 @@ void CQorBase::CreateScene() {
         if (m_script->playMode == 0) m_script->saveEnabled = m_script->loadEnabled = on ? 1 : 0;
     };
     h.leavingScenario = [this] { return m_frame.stepStopRequest != 0; };
-    m_scene->RegisterCommands(m_script->Registry());
     m_script->Registry().AddScenarioStartListener([this] { m_scene->ResetForScenario(); });
     m_parts.renderScene = [this] { m_scene->Update(); };
     m_actionHost->scene = m_scene.get();
@@ -218,7 +217,6 @@ void CQorBase::CreateEffects() {
     l.errorBox = [this](std::string_view text) { ShowErrorBox(m_platform, text); };
     m_effects = std::make_unique<EffectsLayer>(l);
     m_effects->Attach();
-    m_effects->RegisterCommands(m_script->Registry());
     m_script->Registry().AddBackTitleListener([this] { m_effects->ResetForTitle(); });
 }
 
