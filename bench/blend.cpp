@@ -18,8 +18,8 @@ namespace {
 constexpr int kW = 800, kH = 600, kOpacity = 160;
 const int kVectorFlag = 1;
 
-// Both pictures are the engine's own images (32-aligned rows, as every screen and picture has),
-// shared by all the columns.
+// Every column works on the engine's own images (32-aligned rows, as every screen and picture
+// has).
 struct Frames {
     qor::CBuffer srcImage, dstImage;
     std::span<uint32_t> src, dst;
