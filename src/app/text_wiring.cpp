@@ -195,6 +195,10 @@ void EngineTextHost::RedrawPlayerScreen() {
     if (m_text) m_text->DrawBacklogPage(m_backlogFirst, m_backlogHovered);
 }
 
+void EngineTextHost::WindowCleared(int index) {
+    if (m_text) m_text->ForgetPage(index);
+}
+
 bool EngineTextHost::NameShown() {
     return m_text && m_text->State().nameShown;
 }

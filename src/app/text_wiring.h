@@ -91,6 +91,7 @@ class EngineTextHost final : public ITextHost, public ISceneText {
     void RedrawWindowText() override;
     void RedrawPlayerScreen() override;
     bool NameShown() override;
+    void WindowCleared(int index) override;
 
   private:
     MessageWindow* Record(int index);

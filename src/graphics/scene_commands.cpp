@@ -731,6 +731,7 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
 
 void Scene::Cls(const ArgumentSlots& a) {
     ForIndex(m_t.windows, a.Int(0), 0, [this](MessageWindow& w) {
+        if (m_text) m_text->WindowCleared(static_cast<int>(&w - m_t.windows.data()));
         w.penX = w.originX;
         w.penY = w.originY;
         w.column = w.row = 0;

@@ -33,6 +33,8 @@ public:
     virtual void RedrawPlayerScreen() = 0;
     // A name label is shown (the name plate is drawn above the window).
     virtual bool NameShown() = 0;
+    // "cls" cleared window `index`: its page is gone, and no redraw brings it back.
+    virtual void WindowCleared(int index) = 0;
 };
 
 // One stretch of a voice during which the mouth moves, in ms after the voice started. A stretch

@@ -585,6 +585,15 @@ void CMessageText::ClearWindowPage(int window) {
     m_host.ClearWindowText(window);
 }
 
+void CMessageText::ForgetPage(int window) {
+    if (window != m_host.CurrentWindowIndex()) return;
+    TextState& s = m_state;
+    s.currentText.clear();
+    s.pageMark = std::min(s.readPos, s.prepared.size());
+    if (s.nameShown) m_host.HideNamePlate(window);
+    s.nameShown = false;
+}
+
 void CMessageText::ResetForScenario() {
     TextState& s = m_state;
     s.nameLabel.clear();

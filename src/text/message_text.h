@@ -163,6 +163,9 @@ class CMessageText : public IChoiceWindow {
 
     // The scenario starts afresh: nothing is being typed, no label, no page text, no continue.
     void ResetForScenario();
+    // Window `window` was cleared by the script: when it is the current one, its page text and
+    // name plate are dropped, so that no redraw shows them again.
+    void ForgetPage(int window);
 
     // The command "fnt".
     void Fnt(int size, COLORREF colour, int shadowOffset, COLORREF shadowColour);

@@ -221,6 +221,12 @@ TEST_F(SceneTest, WindowTableAndDecorations) {
     EXPECT_EQ(w.pageIcon.IconFrames(), 0);
     Run(cmd::wnd, {1, 6, "", 0, 0});
     EXPECT_FALSE(w.frameObj.Shows());
+
+    // "cls" returns the pen and tells the text layer which windows lost their page.
+    w.penX = 99;
+    Run(cmd::cls, {-1});
+    EXPECT_EQ(w.penX, 10);
+    EXPECT_EQ(text.cleared, (std::vector<int>{0, 1}));
 }
 
 TEST_F(SceneTest, BacklogLinesGuardTheirDivisor) {

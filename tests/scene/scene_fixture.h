@@ -102,6 +102,8 @@ struct TextStub : ISceneText {
     void RedrawWindowText() override { ++windowRedraws; }
     void RedrawPlayerScreen() override { ++playerRedraws; }
     bool NameShown() override { return nameShown; }
+    std::vector<int> cleared;
+    void WindowCleared(int index) override { cleared.push_back(index); }
 };
 
 class SceneTest : public ::testing::Test {

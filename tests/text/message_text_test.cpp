@@ -431,6 +431,19 @@ TEST_F(MessageText, RedrawingThePageDrawsTheSameGlyphsInTheSamePlaces) {
     EXPECT_EQ(host.events[before], "draw window 0");
 }
 
+TEST_F(MessageText, AWindowClearedByTheScriptIsNotDrawnAgain) {
+    Say("[太郎]あいう");
+    ASSERT_TRUE(text.State().nameShown);
+    text.ForgetPage(1);  // another window: nothing changes
+    EXPECT_TRUE(text.State().nameShown);
+    text.ForgetPage(0);
+    EXPECT_EQ(host.events.back(), "hide plate 0");
+    EXPECT_FALSE(text.State().nameShown);
+    std::fill(host.front.begin(), host.front.end(), 0);
+    text.RedrawPage(false);
+    EXPECT_TRUE(std::all_of(host.front.begin(), host.front.end(), [](uint32_t p) { return p == 0; }));
+}
+
 TEST_F(MessageText, RedrawingAfterTheTextEndedDrawsItOnce) {
     Say("あいう");
     ASSERT_EQ(frame.waitState, kWaitLineClick);
