@@ -59,12 +59,13 @@ MessageWindow* EngineTextHost::Record(int index) {
 void EngineTextHost::DrawWindow(int index) {
     MessageWindow* w = Record(index);
     if (!w) return;
-    // As the window comes on without a fade: the scene with it, settled on every screen.
+    // The window comes on without a fade over the settled scene. The base screen keeps the scene
+    // without it: the wait icons and the page clear restore from there and draw the frame again.
     w->state = kWindowShown;
     m_scene.Compose(true);
-    m_scene.DrawWindow(*w, m_screens.scene, m_screens.scene);
     CopyRect(m_screens.scene, m_screens.front, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
     CopyRect(m_screens.scene, m_screens.base, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
+    m_scene.DrawWindow(*w, m_screens.front, m_screens.front);
     m_scene.Compose(false);
     m_screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
 }

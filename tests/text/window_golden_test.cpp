@@ -60,5 +60,47 @@ wndon(0)
     EXPECT_TRUE(qortest::MatchesGolden("text-message-window", png->pixels.data(), 800, 600, 800));
 }
 
+// A window that the text brings on (no "wndon") keeps the base screen free of it, so the click
+// icon, restored from the base screen with the frame drawn again under it, blends the frame once.
+TEST(MessageWindowGolden, TheClickIconStandsOnTheFrameBlendedOnce) {
+    qortest::TempDir dir;
+    auto put = [&](const char* name, const RgbaImage& image) {
+        const EncodeResult e = EncodePicture(32, image);
+        ASSERT_TRUE(e.ok()) << e.error;
+        qortest::WriteFile(dir / ("grp/" + std::string(name)), std::string(e.file.begin(), e.file.end()));
+    };
+    put("plain.abm", RgbaImage{760, 180, std::vector<uint32_t>(760 * 180, 0x80203040u)});
+    // Four 16x16 frames, clear but for a dot in the middle.
+    RgbaImage icon{16, 64, std::vector<uint32_t>(16 * 64, 0)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 6; x < 10; ++x)
+            if (y % 16 >= 6 && y % 16 < 10) icon.pixels[size_t(y) * 16 + x] = 0xFFFFFFFFu;
+    put("dot.abm", icon);
+    qortest::AddWindowSkin(dir.str());
+    qortest::WriteFile(dir / "txt/START.TXT", Sjis(R"(::START
+mode(1)
+fnt(24,0xFFFFFF,0,0)
+wnd(1)
+wnd(0,SIZE,760,180)
+wnd(0,POS,20,400)
+wnd(0,TXT,36,24,8,1,5,26)
+wnd(0,FRM,"plain",0,0)
+wnd(0,7,"dot",600,140)
+あいう
+wait(100000)
+::END
+)"));
+    const std::string shot = dir / "shot.png";
+    ASSERT_EQ(qortest::RunCommand(qortest::QorBinary() + " --headless --until 1500 --shot 1400:" + shot +
+                                  " " + dir.str()),
+              0);
+    const auto png = platform::ReadPng(shot);
+    ASSERT_TRUE(png);
+    auto at = [&](int x, int y) { return png->pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
+    // The icon lies at (620, 540): its dot shows, its clear corner is the frame as beside it.
+    EXPECT_GT(at(628, 548) & 0xFF, 0xF0u);
+    EXPECT_EQ(at(621, 541), at(700, 541));
+}
+
 }  // namespace
 }  // namespace qor
