@@ -635,20 +635,23 @@ void CMessageText::DrawText(int x, int y, std::string_view ch, COLORREF colour) 
     AddChanged(x, y, m_font.RowWidth(), m_state.fontSize);
 }
 
+void CMessageText::DrawShadowedText(int x, int y, std::string_view ch, COLORREF colour) {
+    const uint32_t shadow = m_state.shadowWord;
+    if (const int offset = int(shadow >> 24)) DrawText(x + offset, y + offset, ch, shadow & 0xFFFFFF);
+    DrawText(x, y, ch, colour);
+}
+
 void CMessageText::DrawGlyph(int window, std::string_view ch) {
     TextWindow* w = WindowAt(window);
     if (!w || ch.size() < 2) return;
     const TextState& s = m_state;
     const int x = w->x + w->penX, y = w->y + w->penY;
-    if (const int offset = int(s.shadowWord >> 24)) {
-        DrawText(x + offset, y + offset, ch, s.shadowWord & 0xFFFFFF);
-    }
     COLORREF colour = s.textColour;
     if (m_colourOverride)
         colour = *m_colourOverride;
     else if (!m_host.ChoiceShown() && m_host.ReadColouring() && m_lineWasRead)
         colour = kReadTextColour;
-    DrawText(x, y, ch, colour);
+    DrawShadowedText(x, y, ch, colour);
     m_glyphBounds.Add(x, y, x, y, m_font.CellWidth(), s.fontSize);
 }
 
@@ -793,9 +796,7 @@ void CMessageText::DrawChoice(const ChoiceRecord& r, bool highlighted) {
     int x = x0;
     for (size_t i = 0; i + 1 < r.text.size();) {
         if (IsLead(static_cast<unsigned char>(r.text[i]))) {
-            if (const int offset = int(s.shadowWord >> 24))
-                DrawText(x + offset, y + offset, r.text.substr(i, 2), s.shadowWord & 0xFFFFFF);
-            DrawText(x, y, r.text.substr(i, 2), colour);
+            DrawShadowedText(x, y, r.text.substr(i, 2), colour);
             x += s.glyphWidth + w->charGap;
             i += 2;
         } else {

@@ -200,6 +200,8 @@ class CMessageText : public IChoiceWindow {
     void EndStatement();
     void SetDeadline();
     void DrawText(int x, int y, std::string_view ch, COLORREF colour);
+    // The shadow at the shadow offset (none for offset 0), then the character in `colour`.
+    void DrawShadowedText(int x, int y, std::string_view ch, COLORREF colour);
     void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
     void AddChanged(const ITextHost::Area& a) {
         if (a.width > 0 && a.height > 0) AddChanged(a.x, a.y, a.width, a.height);
