@@ -38,6 +38,18 @@ bool ForIndex(std::vector<T>& table, int i, size_t first, Fn&& fn) {
     return true;
 }
 
+// A window's box: x, y, width, height and its 0xRRGGBB colour from the slots from `first` on.
+void SetBox(MessageWindow& w, const ArgumentSlots& a, int first) {
+    w.boxX = I16(a, first);
+    w.boxY = I16(a, first + 1);
+    w.boxWidth = I16(a, first + 2);
+    w.boxHeight = I16(a, first + 3);
+    const int32_t c = a.Int(first + 4);
+    w.boxRed = static_cast<uint8_t>(c >> 16);
+    w.boxGreen = static_cast<uint8_t>(c >> 8);
+    w.boxBlue = static_cast<uint8_t>(c);
+}
+
 void SetColour(PictureObject& o, int32_t rrggbb) {
     o.red = static_cast<uint8_t>(rrggbb >> 16);
     o.green = static_cast<uint8_t>(rrggbb >> 8);
@@ -281,18 +293,10 @@ void Scene::Wnd(const ArgumentSlots& a) {
                 w.lines = I8(a, 6);
                 w.charsPerLine = I8(a, 7);
                 break;
-            case 5: {
-                w.boxX = I16(a, 2);
-                w.boxY = I16(a, 3);
-                w.boxWidth = I16(a, 4);
-                w.boxHeight = I16(a, 5);
-                const int32_t c = a.Int(6);
-                w.boxRed = static_cast<uint8_t>(c >> 16);
-                w.boxGreen = static_cast<uint8_t>(c >> 8);
-                w.boxBlue = static_cast<uint8_t>(c);
+            case 5:
+                SetBox(w, a, 2);
                 w.boxOpacity = static_cast<uint8_t>(WindowOpacity());
                 break;
-            }
             case 6: LoadFrame(w, a.Str(2), I16(a, 3), I16(a, 4)); break;
             case 7: {
                 LoadIcon(w.clickIcon, a.Str(2));
@@ -358,18 +362,10 @@ void Scene::Wbl(const ArgumentSlots& a) {
             w.lines = static_cast<int8_t>(pitch > 0 ? (w.height - 2 * w.originY) / pitch : 0);
             break;
         }
-        case 5: {
-            w.boxX = I16(a, 1);
-            w.boxY = I16(a, 2);
-            w.boxWidth = I16(a, 3);
-            w.boxHeight = I16(a, 4);
-            const int32_t c = a.Int(5);
-            w.boxRed = static_cast<uint8_t>(c >> 16);
-            w.boxGreen = static_cast<uint8_t>(c >> 8);
-            w.boxBlue = static_cast<uint8_t>(c);
+        case 5:
+            SetBox(w, a, 1);
             w.boxOpacity = static_cast<uint8_t>(a.Int(6));
             break;
-        }
         case 6: LoadFrame(w, a.Str(1), I16(a, 2), I16(a, 3)); break;
         case 9: {
             const int k = a.Int(2);
