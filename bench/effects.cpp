@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "graphics/blit.h"
-#include "graphics/particle_layer.h"
-#include "graphics/screen_effects.h"
+#include "effects/particle_layer.h"
+#include "effects/screen_effects.h"
 #include "graphics/virtual_screen.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/blend_tables.h"
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "platform/text_codec.h"
 
 namespace {

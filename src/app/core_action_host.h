@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "input/action_host.h"
 #include "input/key_manager.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // settings, read marks and script variables keep the defaults until those subsystems are wired.
 #pragma once
 
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "sound/sound_host.h"
 
 namespace qor {

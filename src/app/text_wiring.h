@@ -7,7 +7,7 @@
 
 #include "app/frame_update.h"
 #include "graphics/picture_loader.h"
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "graphics/virtual_screen.h"
 #include "platform/glyph_rasteriser.h"
 #include "platform/platform.h"

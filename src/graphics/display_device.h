@@ -8,7 +8,7 @@
 
 #include "graphics/buffer.h"
 #include "graphics/virtual_screen.h"
-#include "input/critical_section.h"
+#include "platform/critical_section.h"
 #include "platform/platform.h"
 
 namespace qor {

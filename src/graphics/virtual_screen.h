@@ -6,7 +6,7 @@
 
 #include "graphics/buffer.h"
 #include "graphics/draw_rect.h"
-#include "input/critical_section.h"
+#include "platform/critical_section.h"
 #include "platform/platform.h"
 
 namespace qor {

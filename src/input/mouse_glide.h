@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "input/thread.h"
+#include "platform/thread.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/critical_section.h"
+#include "platform/critical_section.h"
 #include "platform/message_queue.h"
 
 namespace qor {

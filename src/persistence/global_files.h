@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "script/named_value.h"
+#include "base/named_value.h"
 
 namespace qor {
 

@@ -15,7 +15,7 @@
 #include "script/choices.h"
 #include "script/command_registry.h"
 #include "script/frame_control.h"
-#include "script/named_value.h"
+#include "base/named_value.h"
 #include "script/operation_queue.h"
 #include "script/script_file.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/scene_host.h"
+#include "sound/lip_sync.h"
 #include "platform/platform.h"
 #include "sound/sound_archive.h"
 #include "sound/sound_manager.h"

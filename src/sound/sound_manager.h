@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/critical_section.h"
-#include "input/thread.h"
+#include "platform/critical_section.h"
+#include "platform/thread.h"
 #include "platform/platform.h"
 #include "sound/decoders.h"
 #include "sound/mixer.h"

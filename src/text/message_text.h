@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/draw_rect.h"
-#include "graphics/scene_tables.h"
+#include "scene/scene_tables.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "script/choices.h"

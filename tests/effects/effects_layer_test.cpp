@@ -2,7 +2,7 @@
 // update on the virtual clock, the wave and the particle layer drawn where the scene composes.
 #include <gtest/gtest.h>
 
-#include "graphics/effects_layer.h"
+#include "effects/effects_layer.h"
 #include "scene/scene_fixture.h"
 
 namespace qor::test {

@@ -6,8 +6,8 @@
 
 #include "effects/rig.h"
 #include "golden_image.h"
-#include "graphics/raster_wave.h"
-#include "graphics/transition_timing.h"
+#include "effects/raster_wave.h"
+#include "effects/transition_timing.h"
 
 namespace qor::test {
 namespace {

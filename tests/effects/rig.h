@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "graphics/blit.h"
-#include "graphics/screen_effects.h"
+#include "effects/screen_effects.h"
 #include "graphics/support.h"
 #include "graphics/virtual_screen.h"
 #include "script/operation_queue.h"

@@ -1,7 +1,7 @@
 // Sprite-effect motion: operation codes, moving and fading kinds, and the shake patterns.
 #include <gtest/gtest.h>
 
-#include "graphics/sprite_effect_steps.h"
+#include "effects/sprite_effect_steps.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "graphics/effect_tables.h"
+#include "effects/effect_tables.h"
 
 namespace qor {
 namespace {

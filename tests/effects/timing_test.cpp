@@ -1,7 +1,7 @@
 // Transition timing: kind families, progress, the mask weight and the strip transitions' lines.
 #include <gtest/gtest.h>
 
-#include "graphics/transition_timing.h"
+#include "effects/transition_timing.h"
 
 namespace qor {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/rig.h"
-#include "graphics/transition_timing.h"
+#include "effects/transition_timing.h"
 
 namespace qor::test {
 namespace {

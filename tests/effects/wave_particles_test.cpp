@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "effects/rig.h"
-#include "graphics/effect_tables.h"
+#include "effects/effect_tables.h"
 #include "graphics/picture.h"
-#include "graphics/raster_wave.h"
+#include "effects/raster_wave.h"
 
 namespace qor::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/weather.h"
+#include "effects/weather.h"
 
 namespace qor {
 namespace {

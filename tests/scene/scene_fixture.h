@@ -11,7 +11,7 @@
 
 #include "graphics/blend_tables.h"
 #include "graphics/blit.h"
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "graphics/support.h"
 
 namespace qor::test {

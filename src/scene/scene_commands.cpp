@@ -5,7 +5,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/bmp_writer.h"
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/picture.h"
+#include "sound/lip_sync.h"
 
 namespace qor {
 
@@ -35,25 +36,6 @@ public:
     virtual bool NameShown() = 0;
     // "cls" cleared window `index`: its page is gone, and no redraw brings it back.
     virtual void WindowCleared(int index) = 0;
-};
-
-// One stretch of a voice during which the mouth moves, in ms after the voice started. A stretch
-// of (-1, -1) ends the table; after it the mouth moves once the voice has played `tailMs`.
-struct LipSyncSpanMs {
-    int32_t start = 0, end = 0;
-};
-struct LipSyncTimeline {
-    std::vector<LipSyncSpanMs> spans;  // at most 16 are read
-    int32_t tailMs = 0;
-    uint32_t voiceStartMs = 0;
-};
-
-// The sound layer's lip-sync record of the current voice.
-class ILipSyncSource {
-public:
-    virtual ~ILipSyncSource() = default;
-    // Null while no voice with lip-sync data plays.
-    virtual const LipSyncTimeline* Current() = 0;
 };
 
 // The wave filter and the particle layer (weather and scroll filter), drawn at fixed points of

@@ -1,7 +1,7 @@
 // The backlog screen under the backlog page and its buttons: the box tint and the frame picture.
 #include <algorithm>
 
-#include "graphics/scene.h"
+#include "scene/scene.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 
 #include "graphics/buffer.h"
 #include "graphics/picture.h"
-#include "graphics/weather.h"
+#include "effects/weather.h"
 
 namespace qor {
 

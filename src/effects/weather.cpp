@@ -1,7 +1,7 @@
 // Weather particles and the scroll filter: start, motion, fades and tiling.
-#include "graphics/weather.h"
+#include "effects/weather.h"
 
-#include "graphics/effect_tables.h"
+#include "effects/effect_tables.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // The named-value list.
-#include "script/named_value.h"
+#include "base/named_value.h"
 
 namespace qor {
 

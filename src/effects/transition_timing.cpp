@@ -1,5 +1,5 @@
 // Kind families and the strip transitions' line sets.
-#include "graphics/transition_timing.h"
+#include "effects/transition_timing.h"
 
 namespace qor {
 

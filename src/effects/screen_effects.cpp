@@ -1,5 +1,5 @@
 // Transitions and fades: the fixed kinds as the engine computes them, and our own timed kinds.
-#include "graphics/screen_effects.h"
+#include "effects/screen_effects.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #endif
 
 #include "graphics/blit.h"
-#include "graphics/transition_timing.h"
+#include "effects/transition_timing.h"
 #include "graphics/virtual_screen.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "graphics/blit.h"
-#include "graphics/scene.h"
+#include "scene/scene.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 

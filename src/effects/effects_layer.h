@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/particle_layer.h"
-#include "graphics/raster_wave.h"
-#include "graphics/scene.h"
-#include "graphics/screen_effects.h"
-#include "graphics/sprite_effect_steps.h"
+#include "effects/particle_layer.h"
+#include "effects/raster_wave.h"
+#include "scene/scene.h"
+#include "effects/screen_effects.h"
+#include "effects/sprite_effect_steps.h"
 #include "script/command_registry.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 // The effect commands, the scene's hooks for the wave and the particle layer, and the transition
 // and fade operations through the scene's queue.
-#include "graphics/effects_layer.h"
+#include "effects/effects_layer.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "graphics/buffer.h"
-#include "graphics/particle_layer.h"
-#include "graphics/raster_wave.h"
-#include "graphics/transition_timing.h"
+#include "effects/particle_layer.h"
+#include "effects/raster_wave.h"
+#include "effects/transition_timing.h"
 #include "script/operation_queue.h"
 
 namespace qor {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "graphics/buffer.h"
-#include "graphics/scene_host.h"
-#include "graphics/scene_tables.h"
+#include "scene/scene_host.h"
+#include "scene/scene_tables.h"
 #include "graphics/virtual_screen.h"
 #include "platform/platform.h"
 #include "script/arguments.h"

@@ -1,5 +1,5 @@
 // Sprite-effect motion: the moving and fading kinds, and the shake patterns.
-#include "graphics/sprite_effect_steps.h"
+#include "effects/sprite_effect_steps.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // The wave's row arithmetic.
-#include "graphics/effect_tables.h"
+#include "effects/effect_tables.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // Worker thread start and stop.
-#include "input/thread.h"
+#include "platform/thread.h"
 
 #include <system_error>
 

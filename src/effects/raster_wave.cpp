@@ -1,11 +1,11 @@
 // The wave's state changes and its two forms.
-#include "graphics/raster_wave.h"
+#include "effects/raster_wave.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "graphics/blit.h"
-#include "graphics/effect_tables.h"
+#include "effects/effect_tables.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/blit.h"
-#include "graphics/effects_layer.h"
+#include "effects/effects_layer.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // The particle pictures and drawing the weather and the scroll filter with clipped blends.
-#include "graphics/particle_layer.h"
+#include "effects/particle_layer.h"
 
 #include <algorithm>
 #include <cmath>

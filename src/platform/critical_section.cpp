@@ -1,5 +1,5 @@
 // Recursive lock with owner and count.
-#include "input/critical_section.h"
+#include "platform/critical_section.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "input/critical_section.h"
+#include "platform/critical_section.h"
 #include "platform/clock.h"
 
 namespace qor {
