@@ -14,7 +14,7 @@ namespace {
 
 using namespace qor;
 
-struct Rig {
+struct Rig final : IScreenEffectsHost {
     std::unique_ptr<platform::Platform> platform;
     int vectorFlag = 1, effectsOff = 0;
     std::unique_ptr<VirtualScreens> screens;
@@ -34,18 +34,23 @@ struct Rig {
                 *screens->scene.Pixel(x, y) = static_cast<uint32_t>(y * 0x030201 + x);
                 *screens->overlay.Pixel(x, y) = *screens->scene.Pixel(x, y);
             }
-        particles = std::make_unique<ParticleLayer>(&effectsOff, &vectorFlag);
+        particles = std::make_unique<ParticleLayer>(effectsOff, &vectorFlag);
         particles->CreateWeather();
-        EffectHost host;
-        host.now = [this] { return now; };
-        host.fastForward = [] { return false; };
-        host.compose = [](bool) {};
-        host.startOperation = [](const Operation&) {};
-        host.endOperation = [] {};
-        effects = std::make_unique<ScreenEffects>(*screens, *particles, std::move(host));
+        effects = std::make_unique<ScreenEffects>(*screens, *particles, *this);
         for (size_t i = 0; i < effects->mask.size(); ++i)
             effects->mask[i] = static_cast<uint8_t>((i % 800 + i / 800) / 6);
     }
+
+    uint32_t Now() override { return now; }
+    bool FastForward() override { return false; }
+    void Compose(bool) override {}
+    bool WindowShown() override { return false; }
+    bool LoadMask(std::string_view, std::vector<uint8_t>&) override { return false; }
+    void StartOperation(const Operation&) override {}
+    void EndOperation() override {}
+    void ShowWholeScreen() override {}
+    void SetScenePending() override {}
+    void SetFaded(int) override {}
 };
 
 Operation Op(int code, int kind, int param) {

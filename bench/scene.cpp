@@ -36,16 +36,58 @@ uint32_t Figure(int x, int) {
     return a << 24 | 0x80A0C0;
 }
 
+// The scene alone: pictures from memory, no text, no effects, no voice, nothing pressed.
+struct Surroundings final : ISceneHost, ISceneText, ISceneEffects, ILipSyncSource {
+    std::map<std::string, Picture> pictures;
+
+    bool LoadPicture(Picture& pic, std::string_view name, int, bool, bool) override {
+        auto it = pictures.find(std::string(name));
+        if (it == pictures.end()) return false;
+        pic = it->second;
+        return true;
+    }
+    bool LoadPlainPicture(Picture&, std::string_view) override { return false; }
+    std::string SaveFolder() override { return {}; }
+    int WindowOpacity() override { return 70; }
+    bool EffectsOff() override { return false; }
+    bool Pump() override { return false; }
+    bool AdvanceInput() override { return false; }
+    bool LeavingScenario() override { return false; }
+    void EnableSaveLoad(bool) override {}
+    void MarkCgSeen(std::string_view) override {}
+    Point MousePosition() override { return {-1, -1}; }
+    bool MouseHeld() override { return false; }
+    void OpenBacklog() override {}
+    void StopSkipping() override {}
+    int Random() override { return 0; }
+
+    void DrawButtonLabel(const CBuffer&, int, int, std::string_view) override {}
+    int FontHeight() override { return 20; }
+    void RedrawWindowText() override {}
+    void RedrawPlayerScreen() override {}
+    bool NameShown() override { return false; }
+    void WindowCleared(int) override {}
+
+    bool WaveRunning() override { return false; }
+    void DrawWave(const CBuffer&, const CBuffer&, bool) override {}
+    bool ParticlesOn() override { return false; }
+    void DrawParticles(const CBuffer&, bool) override {}
+
+    const LipSyncTimeline* Current() override { return nullptr; }
+};
+
 struct SceneBench {
     std::unique_ptr<platform::Platform> platform;
     std::unique_ptr<VirtualScreens> screens;
     BlendTables tables;
     FrameControl frame;
     OperationQueue ops;
-    int pending = 0, faded = 0, advance = 1, vector = 1;
+    SceneFlags flags;
+    int vector = 1;
+    Surroundings around;
+    std::map<std::string, Picture>& pictures = around.pictures;
     std::unique_ptr<Scene> scene;
     CommandRegistry registry;
-    std::map<std::string, Picture> pictures;
 
     SceneBench() {
         platform::RunOptions o;
@@ -53,15 +95,9 @@ struct SceneBench {
         platform = platform::CreateHeadlessPlatform(o);
         screens = std::make_unique<VirtualScreens>(*platform, &vector);
         screens->Create();
-        SceneLinks l{platform.get(), screens.get(), &frame,   &ops,
-                     tables.division.data(), &pending, &faded, &advance};
-        scene = std::make_unique<Scene>(l);
-        scene->Host().loadPicture = [this](Picture& pic, std::string_view name, int, bool, bool) {
-            auto it = pictures.find(std::string(name));
-            if (it == pictures.end()) return false;
-            pic = it->second;
-            return true;
-        };
+        scene = std::make_unique<Scene>(
+            SceneLinks{*platform, *screens, frame, ops, tables.division.data(), flags}, around,
+            around, around, around);
         scene->RegisterCommands(registry);
 
         pictures["bg"] = MakePicture(kKindColour, 800, 600, [](int x, int y) {

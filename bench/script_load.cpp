@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/text_codec.h"
+#include "qortool/offline_script_host.h"
 #include "script/script_engine.h"
 
 namespace {
@@ -38,8 +39,8 @@ void BM_LoadAndNormalise(benchmark::State& state) {
     o.headless = true;
     auto platform = qor::platform::CreateHeadlessPlatform(o);
     qor::FrameControl frame;
-    qor::ScriptEngine engine(*platform, frame);
-    engine.HostHooks().messageBox = [](std::string_view, std::string_view) {};
+    qortool::OfflineScriptHost host;
+    qor::ScriptEngine engine(*platform, frame, host, host);
     const std::string text = MakeScript(1 << 20);
     for (auto _ : state) {
         engine.LoadScriptText(text, "BENCH", "START");

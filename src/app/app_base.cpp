@@ -57,8 +57,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
     m_keys->SetBounds(kScreenWidth, kScreenHeight);
 
     // 13-14. The engine core.
-    m_core = std::make_unique<CQorBase>(
-        m_platform, [this] { return m_state; }, [this](AppState s) { m_state = s; });
+    m_core = std::make_unique<CQorBase>(m_platform, m_state);
     if (!m_core->Init(*m_window, *m_keys, gameDir, m_mmx)) return false;
     m_display->SetScreens(&m_core->Screens());
 

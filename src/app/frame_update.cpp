@@ -3,13 +3,11 @@
 
 namespace qor {
 
-void RunFrameUpdate(FrameControl& fc, const FrameParts& parts, platform::IClock& clock) {
+void RunFrameUpdate(FrameControl& fc, IFrameParts& parts, platform::IClock& clock) {
     fc.stepRunning = 1;
-    if (parts.refreshCursor) parts.refreshCursor();
-    if (parts.takeWheel && parts.wheelAction) {
-        if (uint32_t wheel = parts.takeWheel()) parts.wheelAction(wheel);
-    }
-    if (parts.hover) parts.hover();
+    parts.RefreshCursor();
+    if (const uint32_t wheel = parts.TakeWheel()) parts.WheelAction(wheel);
+    parts.Hover();
     fc.stepRunning = 0;
 
     if (fc.stepFlag == 0) {
@@ -20,9 +18,9 @@ void RunFrameUpdate(FrameControl& fc, const FrameParts& parts, platform::IClock&
     do {
         fc.stepRepeatRequest = 0;
         fc.stepRunning = 1;
-        if (fc.frameStep) fc.frameStep();
+        parts.FrameStep();
         fc.stepRunning = 0;
-        if (fc.stepStopRequest || (parts.closing && parts.closing())) {
+        if (fc.stepStopRequest || parts.Closing()) {
             fc.stepStopRequest = 0;
             fc.stepRepeatRequest = 0;
         }
@@ -31,14 +29,14 @@ void RunFrameUpdate(FrameControl& fc, const FrameParts& parts, platform::IClock&
     const uint32_t now = clock.NowMs();
     if (now - fc.lastSceneRender >= kSceneRenderInterval) {
         fc.lastSceneRender = now;
-        if (parts.renderScene) parts.renderScene();
+        parts.RenderScene();
     }
     if (fc.statementKind == kStatementText && fc.waitState != kWaitLineClick &&
         fc.waitState != kWaitPageClick && fc.waitState != kWaitBacklog) {
         fc.stepFlag = 1;
-        if (parts.advanceTyping) parts.advanceTyping();
+        parts.AdvanceTyping();
     }
-    if (parts.presentScaled) parts.presentScaled();
+    parts.PresentScaled();
 }
 
 uint32_t PassSleepMs(bool programActive, uint32_t now, uint32_t lastFrameTime) {

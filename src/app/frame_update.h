@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/clock.h"
 #include "script/frame_control.h"
@@ -10,21 +9,23 @@
 namespace qor {
 
 // The per-frame work of the subsystems, in the order the update calls it.
-struct FrameParts {
-    std::function<void()> inputDispatch;            // player actions; the loop calls it before the update
-    std::function<void()> refreshCursor;            // cursor point from the key manager
-    std::function<uint32_t()> takeWheel;            // the pending wheel word, cleared
-    std::function<void(uint32_t)> wheelAction;      // player action for the wheel
-    std::function<void()> hover;                    // hover processing
-    std::function<bool()> closing;                  // the application is closing or destroyed
-    std::function<void()> renderScene;              // scene update and presenting
-    std::function<void()> advanceTyping;            // text typing
-    std::function<void()> presentScaled;            // present in the scaled full-screen method
+class IFrameParts {
+public:
+    virtual ~IFrameParts() = default;
+    virtual void RefreshCursor() = 0;             // the cursor point from the key manager
+    virtual uint32_t TakeWheel() = 0;             // the pending wheel word, cleared
+    virtual void WheelAction(uint32_t word) = 0;  // the player action for the wheel
+    virtual void Hover() = 0;                     // hover processing
+    virtual bool Closing() = 0;                   // the application is closing or destroyed
+    virtual void FrameStep() = 0;                 // the scenario's frame step
+    virtual void RenderScene() = 0;               // scene update and presenting
+    virtual void AdvanceTyping() = 0;             // text typing
+    virtual void PresentScaled() = 0;             // present in the scaled full-screen method
 };
 
 inline constexpr uint32_t kSceneRenderInterval = 33;
 
-void RunFrameUpdate(FrameControl& fc, const FrameParts& parts, platform::IClock& clock);
+void RunFrameUpdate(FrameControl& fc, IFrameParts& parts, platform::IClock& clock);
 
 // The pacing sleep of a pass: 30 ms in the background, 1 ms while passes are quick, a yield once
 // 34 ms or more have passed since the last pass.

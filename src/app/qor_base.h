@@ -1,32 +1,16 @@
-// The engine core: owns the engine's shared tables and subsystems, runs the frame loop, and
-// answers the window messages that concern the whole game.
+// The engine core: starts the engine, runs the frame loop, and answers the window messages that
+// concern the whole game.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/core_action_host.h"
-#include "app/frame_update.h"
-#include "app/menu_model.h"
-#include "app/script_wiring.h"
-#include "app/action_text_wiring.h"
-#include "app/text_wiring.h"
+#include "app/engine.h"
 #include "app/window.h"
-#include "graphics/blend_tables.h"
-#include "graphics/picture_loader.h"
-#include "effects/effects_layer.h"
-#include "scene/scene.h"
-#include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
-#include "input/player_actions.h"
-#include "resources/resource_state.h"
-#include "script/frame_control.h"
-#include "app/core_sound_host.h"
-#include "script/script_engine.h"
-#include "sound/sound_system.h"
+#include "input/win_hook.h"
+#include "platform/platform.h"
 
 namespace qor {
 
@@ -37,8 +21,8 @@ enum class AppState { None = 0, Active = 1, Inactive = 2, Closing = 3, Destroyed
 
 class CQorBase : public IWinHook {
 public:
-    CQorBase(platform::Platform& platform, std::function<AppState()> appState,
-             std::function<void(AppState)> setAppState);
+    // `appState` is the application object's state, which the core reads and sets.
+    CQorBase(platform::Platform& platform, AppState& appState);
     ~CQorBase() override;
 
     // Core initialisation; false when start-up must end. vectorFlag is the application's
@@ -51,77 +35,64 @@ public:
     int FrameLoopPass();
     void FrameUpdate();
     void CoreShutdown();
+    // The application is closing or destroyed.
+    bool Closing() const;
 
     intptr_t HandleMessage(const platform::Message& m) override;
 
-    const BlendTables& Tables() const { return m_tables; }
-    ResourceState& Resources() { return m_resources; }
-    FrameControl& Frame() { return m_frame; }
-    ScriptEngine& Script() { return *m_script; }
-    FrameParts& Parts() { return m_parts; }
+    // The engine; only after a successful Init.
+    Engine& Subsystems() { return *m_engine; }
+    const BlendTables& Tables() const { return m_engine->tables; }
+    ResourceState& Resources() { return m_engine->resources; }
+    FrameControl& Frame() { return m_engine->frame; }
+    ScriptEngine& Script() { return m_engine->script; }
     bool QuitFlag() const { return m_quit; }
-    const std::string& GameDir() const { return m_gameDir; }
     const uint32_t* FrontScreen() const {
-        return m_screens ? reinterpret_cast<const uint32_t*>(m_screens->front.Bits()) : nullptr;
+        return m_engine ? reinterpret_cast<const uint32_t*>(m_engine->screens.front.Bits())
+                        : nullptr;
     }
-    VirtualScreens& Screens() { return *m_screens; }
-    PictureLoader& Pictures() { return *m_pictures; }
-    // Null before engine initialisation and after core shutdown.
-    SoundSystem* Sound() { return m_sound.get(); }
-    Scene& SceneState() { return *m_scene; }
-    EffectsLayer& Effects() { return *m_effects; }
+    VirtualScreens& Screens() { return m_engine->screens; }
+    PictureLoader& Pictures() { return m_engine->pictures; }
+    SoundSystem& Sound() { return m_engine->sound; }
+    Scene& SceneState() { return m_engine->scene; }
+    EffectsLayer& Effects() { return m_engine->effects; }
+    CMessageText& Text() { return m_engine->text; }
+    CPlayerActions& Actions() { return m_engine->actions; }
+    adapters::ActionHost& ActionHost() { return m_engine->actionHost; }
+    PlayerActionState& ActionState() { return m_engine->actionState; }
+    MenuModel& Menu() { return m_engine->menu; }
+    SystemSettings& Settings() { return m_engine->settings; }
 
     // Runs a modal program mode from a menu or a close request; 2 without running when one is
     // already running.
-    int RunModalStep(const std::function<int()>& mode);
-    // The yes/no confirmation mode for a question; -1 when it cannot be shown.
-    std::function<int(int question)> confirmMode;
-
-    // Player actions, their engine side and the menu model they check and grey.
-    CPlayerActions& Actions() { return *m_actions; }
-    CoreActionHost& ActionHost() { return *m_actionHost; }
-    PlayerActionState& ActionState() { return m_actionState; }
-    MenuModel& Menu() { return m_menu; }
+    template <class Mode>
+    int RunModalStep(Mode&& mode) {
+        if (m_modalGuard) return 2;
+        m_modalGuard = 1;
+        const int answer = mode();
+        m_modalGuard = 0;
+        return answer;
+    }
 
     void ShowWholeScreen();
 
 private:
     intptr_t QuitConfirmation();
+    // A menu command (the window's command message); one at a time.
+    void MenuCommand(int id);
     void ProcessPendingPlatformWork();
-    void CreateScene();
-    void CreateEffects();
 
     platform::Platform& m_platform;
-    std::function<AppState()> m_appState;
-    std::function<void(AppState)> m_setAppState;
+    AppState& m_appState;
     CWindow* m_window = nullptr;
     CKeyManager* m_keys = nullptr;
-
-    BlendTables m_tables;
-    ResourceState m_resources;
-    FrameControl m_frame;
-    std::unique_ptr<ScriptEngine> m_script;
-    ScriptWiring m_scriptWiring;
-    FrameParts m_parts;
-    std::string m_gameDir;
-    std::unique_ptr<VirtualScreens> m_screens;
-    std::unique_ptr<PictureLoader> m_pictures;
-    std::unique_ptr<CoreSoundHost> m_soundHost;
-    std::unique_ptr<SoundSystem> m_sound;
-    MenuModel m_menu;
-    PlayerActionState m_actionState;
-    std::unique_ptr<CoreActionHost> m_actionHost;
-    std::unique_ptr<CPlayerActions> m_actions;
-    std::unique_ptr<Scene> m_scene;
-    TextSystem m_text;
-    std::unique_ptr<EffectsLayer> m_effects;
+    std::unique_ptr<Engine> m_engine;
 
     bool m_quit = false;
     bool m_confirming = false;
+    bool m_inMenuCommand = false;
     int m_modalGuard = 0;
-    int m_modeValue = 0;
     uint32_t m_lastFrameTime = 0;
-    Point m_cursor;
     bool m_initialised = false;
 };
 

@@ -14,46 +14,41 @@ std::string_view RawString(const ArgumentSlots& a, int k) {
     return {a.m_args[k].data(), strnlen(a.m_args[k].data(), kArgSlotBytes - 1)};
 }
 
-EffectsLayer::EffectsLayer(const EffectsLinks& links)
-    : m_l(links), m_particles(links.effectsOff, links.vectorFlag) {
-    EffectHost host;
-    host.now = [this] { return Now(); };
-    host.fastForward = [this] { return FastForward(); };
-    host.compose = [this](bool sys) { m_l.scene->Compose(sys); };
-    host.windowShown = [this] {
-        const MessageWindow* w = m_l.scene->Tables().Current();
-        return w && w->state == kWindowShown;
-    };
-    host.loadMask = [this](std::string_view name, std::vector<uint8_t>& plane) {
-        return m_l.loadMask && m_l.loadMask(name, plane);
-    };
-    host.startOperation = [this](const Operation& op) { StartOperation(op); };
-    host.endOperation = [this] { EndOperation(); };
-    host.showWholeScreen = [this] {
-        m_l.screens->current = &m_l.screens->front;
-        m_l.screens->PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
-    };
-    host.setScenePending = [this] {
-        if (m_l.scenePending) *m_l.scenePending = 1;
-    };
-    host.setFaded = [this](int f) {
-        if (m_l.faded) *m_l.faded = f;
-    };
-    m_transitions = std::make_unique<ScreenEffects>(*m_l.screens, m_particles, std::move(host));
+EffectsLayer::EffectsLayer(const EffectsLinks& links, IEffectsHost& host)
+    : m_l(links), m_host(host), m_particles(links.effectsOff, links.screens.VectorFlag()) {
+    IScreenEffectsHost& transitionsHost = *this;
+    m_transitions = std::make_unique<ScreenEffects>(m_l.screens, m_particles, transitionsHost);
 }
 
-uint32_t EffectsLayer::Now() const { return m_l.platform->clock().NowMs(); }
+uint32_t EffectsLayer::Now() { return m_l.platform.clock().NowMs(); }
 
-bool EffectsLayer::FastForward() const {
-    const bool skipping = m_l.textAdvanceMode && (*m_l.textAdvanceMode == 4 || *m_l.textAdvanceMode == 8);
-    return skipping || (m_l.effectsOff && *m_l.effectsOff);
+bool EffectsLayer::FastForward() {
+    return IsSkipping(m_l.frame.textAdvanceMode) || m_l.effectsOff != 0;
 }
+
+void EffectsLayer::Compose(bool withSystemSprites) { m_l.scene.Compose(withSystemSprites); }
+
+bool EffectsLayer::WindowShown() {
+    const MessageWindow* w = m_l.scene.Tables().Current();
+    return w && w->state == kWindowShown;
+}
+
+bool EffectsLayer::LoadMask(std::string_view name, std::vector<uint8_t>& plane) {
+    return m_host.LoadMask(name, plane);
+}
+
+void EffectsLayer::ShowWholeScreen() {
+    m_l.screens.current = &m_l.screens.front;
+    m_l.screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
+}
+
+void EffectsLayer::SetScenePending() { m_l.flags.scenePending = 1; }
+void EffectsLayer::SetFaded(int faded) { m_l.flags.faded = faded; }
 
 void EffectsLayer::Attach() {
     const int failed = m_particles.CreateWeather();
-    if (failed >= 0 && m_l.errorBox) m_l.errorBox(Sjis(ParticlePictureError(failed)));
-    Scene& scene = *m_l.scene;
-    scene.SetEffects(this);
+    if (failed >= 0) m_host.ErrorBox(Sjis(ParticlePictureError(failed)));
+    Scene& scene = m_l.scene;
     auto transition = [this](Operation& op) { return m_transitions->Step(op); };
     scene.SetOperationHandler(kOpTransition, transition);
     for (int code = kOpFadeOutBlack; code <= kOpFadeInWhite; ++code)
@@ -93,16 +88,15 @@ void EffectsLayer::DrawParticles(const CBuffer& target, bool advance) {
 
 void EffectsLayer::StartOperation(const Operation& op) {
     // The effect replaces whatever ran; the interpreter waits for it with saving and loading off.
-    if (!m_l.ops) return;
-    m_l.ops->Entry(0) = op;
-    m_l.frame->waitState = 1;
-    if (m_l.scene->Host().enableSaveLoad) m_l.scene->Host().enableSaveLoad(false);
+    m_l.ops.Entry(0) = op;
+    m_l.frame.waitState = kWaitEffect;
+    m_host.EnableSaveLoad(false);
 }
 
 void EffectsLayer::EndOperation() {
-    if (m_l.frame->waitState == 1) m_l.frame->waitState = 0;
-    if (m_l.ops) m_l.ops->Pop();
-    if (m_l.scene->Host().enableSaveLoad) m_l.scene->Host().enableSaveLoad(true);
+    if (m_l.frame.waitState == kWaitEffect) m_l.frame.waitState = kWaitNone;
+    m_l.ops.Pop();
+    m_host.EnableSaveLoad(true);
 }
 
 void EffectsLayer::Ud(const ArgumentSlots& a) {
@@ -114,18 +108,19 @@ void EffectsLayer::Ud(const ArgumentSlots& a) {
 void EffectsLayer::Fade(int code, const ArgumentSlots& a) { m_transitions->Fade(code, a.Int(0)); }
 
 void EffectsLayer::Mono(const ArgumentSlots& a) {
-    if (m_l.monoMode) *m_l.monoMode = a.Int(0);
+    m_l.monoMode = a.Int(0);
 }
 
 void EffectsLayer::Filter(const ArgumentSlots& a) {
-    m_particles.Filter(a.Int(0), RawString(a, 1), a.Int(2), a.Int(3), m_l.loadFilter);
+    m_particles.Filter(a.Int(0), RawString(a, 1), a.Int(2), a.Int(3),
+                       [this](std::string_view name, CBuffer& out) { return m_host.LoadFilter(name, out); });
 }
 
 void EffectsLayer::Raster(const ArgumentSlots& a) {
     const int n = a.Int(0);
     m_wave.Command(n);
     if (n != 0 || !m_wave.Active()) return;
-    const PictureObject* bg = m_l.scene->Tables().sprites.empty() ? nullptr : &m_l.scene->Tables().sprites[0];
+    const PictureObject* bg = m_l.scene.Tables().sprites.empty() ? nullptr : &m_l.scene.Tables().sprites[0];
     if (FastForward() || !bg || !bg->Shows()) {
         m_wave.Stop();
         return;
@@ -134,11 +129,11 @@ void EffectsLayer::Raster(const ArgumentSlots& a) {
     uint32_t last = Now();
     for (int step = 0; step < 150 && m_wave.Active(); ++step) {
         while (Now() - last < 33) {
-            if (!m_l.scene->Host().pump || !m_l.scene->Host().pump()) return;
+            if (!m_host.Pump()) return;
         }
         last = Now();
-        if (m_l.scene->IdleRedraw()) m_l.screens->PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
-        m_l.screens->PresentFrame();
+        if (m_l.scene.IdleRedraw()) m_l.screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
+        m_l.screens.PresentFrame();
     }
     if (m_wave.Active()) m_wave.Stop();
 }

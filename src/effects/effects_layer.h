@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "effects/effects_host.h"
 #include "effects/particle_layer.h"
 #include "effects/raster_wave.h"
 #include "scene/scene.h"
@@ -21,30 +21,24 @@ namespace qor {
 // The slot as text whatever its type: "filter" and "ef" read their names without type checks.
 std::string_view RawString(const ArgumentSlots& a, int k);
 
+// What the effects share with the rest of the engine, all owned by the layers below or by the
+// engine: the scene they draw, the screens, the frame control (wait state, text advance mode), the
+// operation queue, the statement dispatcher's flags, the picture loader's mono mode and the
+// player's effects-off setting (1 = off).
 struct EffectsLinks {
-    Scene* scene = nullptr;
-    VirtualScreens* screens = nullptr;
-    platform::Platform* platform = nullptr;
-    FrameControl* frame = nullptr;
-    OperationQueue* ops = nullptr;  // without a queue no effect starts
-    const int* effectsOff = nullptr;      // the player's setting, 1 = effects off
-    const int* textAdvanceMode = nullptr;  // 4 and 8 skip
-    const int* vectorFlag = nullptr;
-    int* scenePending = nullptr;
-    int* faded = nullptr;
-    int* monoMode = nullptr;  // the picture loader's mono mode
-    // The message window and its text drawn again over the front screen (shaking kinds).
-    std::function<void()> redrawWindowText;
-    // Loads name (".msk" included) as an 800x600 mask; false keeps the previous one.
-    std::function<bool(std::string_view name, std::vector<uint8_t>& plane)> loadMask;
-    ParticleLayer::FilterLoader loadFilter;
-    // The error box of start-up failures (Shift-JIS text).
-    std::function<void(std::string_view text)> errorBox;
+    Scene& scene;
+    VirtualScreens& screens;
+    platform::Platform& platform;
+    FrameControl& frame;
+    OperationQueue& ops;
+    SceneFlags& flags;
+    int& monoMode;
+    const int& effectsOff;
 };
 
-class EffectsLayer final : public ISceneEffects {
+class EffectsLayer final : public ISceneEffects, private IScreenEffectsHost {
 public:
-    explicit EffectsLayer(const EffectsLinks& links);
+    EffectsLayer(const EffectsLinks& links, IEffectsHost& host);
 
     // Makes the particle pictures (reporting a failure with the error box), joins the scene.
     void Attach();
@@ -76,9 +70,18 @@ public:
     int windowsHiddenByEffect = 0;
 
 private:
-    bool FastForward() const;
-    void StartOperation(const Operation& op);
-    void EndOperation();
+    // IScreenEffectsHost: the transitions' side of the scene and the interpreter.
+    uint32_t Now() override;
+    bool FastForward() override;
+    void Compose(bool withSystemSprites) override;
+    bool WindowShown() override;
+    bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) override;
+    void StartOperation(const Operation& op) override;
+    void EndOperation() override;
+    void ShowWholeScreen() override;
+    void SetScenePending() override;
+    void SetFaded(int faded) override;
+
     bool StepSpriteEffect(Operation& op);
     bool StepShake(Operation& op, int kind);
     bool StepScreenWide(Operation& op, int kind);
@@ -86,9 +89,10 @@ private:
     void DrawSpritesOnFront(int target, const SpriteEffectFrame* frame, int dx, int dy);
     void ComposeOffset(int target, const std::function<ShakeOffset(int)>& offsetOf);
     void EndSpriteEffect(bool shaking);
-    uint32_t Now() const;
+    const int* VectorFlag() const { return m_l.screens.VectorFlag(); }
 
     EffectsLinks m_l;
+    IEffectsHost& m_host;
     ParticleLayer m_particles;
     RasterWave m_wave;
     std::unique_ptr<ScreenEffects> m_transitions;

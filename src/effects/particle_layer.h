@@ -26,8 +26,8 @@ inline const char* ParticlePictureError(int record) {
 
 class ParticleLayer {
 public:
-    // effectsOff points at the player's setting (1 = effects off); it may be null (effects on).
-    ParticleLayer(const int* effectsOff, const int* vectorFlag)
+    // effectsOff is the player's setting (1 = effects off).
+    ParticleLayer(const int& effectsOff, const int* vectorFlag)
         : m_effectsOff(effectsOff), m_vectorFlag(vectorFlag) {}
 
     // Once at start: decodes the six particle pictures. -1, or the record whose picture could not
@@ -68,9 +68,9 @@ public:
     ScrollFilter filter;
 
 private:
-    bool EffectsOff() const { return m_effectsOff && *m_effectsOff; }
+    bool EffectsOff() const { return m_effectsOff != 0; }
 
-    const int* m_effectsOff;
+    const int& m_effectsOff;
     const int* m_vectorFlag;
     std::array<CBuffer, 6> m_pictures;  // m_pcPix and m_pcPixBig per kind
     CBuffer m_pcPixFr;

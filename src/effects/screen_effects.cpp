@@ -170,9 +170,9 @@ void CopyLines(const CBuffer& dst, const CBuffer& src, const std::vector<int>& l
     }
 }
 
-ScreenEffects::ScreenEffects(VirtualScreens& screens, ParticleLayer& particles, EffectHost host)
-    : mask(static_cast<size_t>(W) * H), m_screens(screens), m_particles(particles),
-      m_host(std::move(host)) {}
+ScreenEffects::ScreenEffects(VirtualScreens& screens, ParticleLayer& particles,
+                             IScreenEffectsHost& host)
+    : mask(static_cast<size_t>(W) * H), m_screens(screens), m_particles(particles), m_host(host) {}
 
 const CBuffer& ScreenEffects::Scratch() {
     if (m_scratch.Empty()) m_scratch.Create(W, H, m_screens.VectorFlag());
@@ -182,10 +182,10 @@ const CBuffer& ScreenEffects::Scratch() {
 void ScreenEffects::Ud(int kind, int p1, std::string_view maskName, int p2) {
     const UdFamily family = FamilyOf(kind);
     if (family == UdFamily::Cut || family == UdFamily::CutPlain) {
-        m_host.compose(family == UdFamily::Cut && m_host.windowShown && m_host.windowShown());
+        m_host.Compose(family == UdFamily::Cut && m_host.WindowShown());
         Copy(m_screens.base, m_screens.scene, kWhole);
         Copy(m_screens.front, m_screens.scene, kWhole);
-        if (m_host.showWholeScreen) m_host.showWholeScreen();
+        m_host.ShowWholeScreen();
         return;
     }
     // The picture now shown becomes the starting picture; the scene screen gets the new one.
@@ -193,30 +193,28 @@ void ScreenEffects::Ud(int kind, int p1, std::string_view maskName, int p2) {
     Copy(m_screens.front, m_screens.overlay, kWhole);
     int param = EffectDuration(p1);
     if (family == UdFamily::Mask) {
-        if (m_host.loadMask) {
-            std::string name(maskName);
-            name += ".msk";
-            std::vector<uint8_t> plane;
-            if (m_host.loadMask(name, plane) && plane.size() == mask.size()) mask = std::move(plane);
-        }
+        std::string name(maskName);
+        name += ".msk";
+        std::vector<uint8_t> plane;
+        if (m_host.LoadMask(name, plane) && plane.size() == mask.size()) mask = std::move(plane);
         param = EffectDuration(p2);
     } else if (family == UdFamily::Blinds || family == UdFamily::Wipe) {
         param = StripSize(p1);
     }
-    m_host.compose(false);
+    m_host.Compose(false);
     Operation op;
     op.kind = kOpTransition;
-    op.params = {kind, W, H, param, static_cast<int>(m_host.now()), 0, 0, 0, 0, 0};
-    m_host.startOperation(op);
+    op.params = {kind, W, H, param, static_cast<int>(m_host.Now()), 0, 0, 0, 0, 0};
+    m_host.StartOperation(op);
 }
 
 void ScreenEffects::Fade(int code, int t) {
     // A fade in shows the picture that was built while the screen was dark.
-    if (code == kOpFadeInBlack || code == kOpFadeInWhite) m_host.compose(false);
+    if (code == kOpFadeInBlack || code == kOpFadeInWhite) m_host.Compose(false);
     Operation op;
     op.kind = code;
-    op.params = {0, W, H, EffectDuration(t), static_cast<int>(m_host.now()), 0, 0, 0, 0, 0};
-    m_host.startOperation(op);
+    op.params = {0, W, H, EffectDuration(t), static_cast<int>(m_host.Now()), 0, 0, 0, 0, 0};
+    m_host.StartOperation(op);
 }
 
 void ScreenEffects::CommonEnd(bool advanceParticles) {
@@ -230,19 +228,19 @@ void ScreenEffects::CommonEnd(bool advanceParticles) {
 void ScreenEffects::Finish() {
     blindStep = 0;
     wipeStep = kWipeFirstStep;
-    m_host.endOperation();
+    m_host.EndOperation();
 }
 
 void ScreenEffects::KeepLastPicture() {
     Copy(m_screens.base, m_screens.front, kWhole);
     m_particles.Draw(m_screens.front, true);
-    if (m_host.setScenePending) m_host.setScenePending();
+    m_host.SetScenePending();
     Finish();
 }
 
 bool ScreenEffects::Step(const Operation& op) {
-    const bool fast = m_host.fastForward && m_host.fastForward();
-    const uint32_t elapsed = m_host.now() - static_cast<uint32_t>(op.params[4]);
+    const bool fast = m_host.FastForward();
+    const uint32_t elapsed = m_host.Now() - static_cast<uint32_t>(op.params[4]);
     const uint32_t duration = static_cast<uint32_t>(op.params[3]);
     const CBuffer& front = m_screens.front;
     const CBuffer& scene = m_screens.scene;
@@ -262,7 +260,7 @@ bool ScreenEffects::Step(const Operation& op) {
             Copy(m_screens.base, scene, kWhole);
             Copy(front, scene, kWhole);
             m_particles.Draw(front, false);
-            if (m_host.setFaded) m_host.setFaded(white ? 2 : 1);
+            m_host.SetFaded(white ? 2 : 1);
             Finish();
         } else {
             CommonEnd(false);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,29 +23,32 @@ inline bool IsScreenEffectOperation(int code) {
     return code == kOpTransition || (code >= kOpFadeOutBlack && code <= kOpFadeInWhite);
 }
 
-// What the effects need from the scene and the interpreter (wired by the engine core).
-struct EffectHost {
-    std::function<uint32_t()> now;
+// What the transitions need from the scene and the interpreter: the effects layer implements it;
+// tests over their own screens.
+class IScreenEffectsHost {
+public:
+    virtual ~IScreenEffectsHost() = default;
+    virtual uint32_t Now() = 0;
     // The player skips (skip modes 4 and 8) or effects are off: every effect ends at once.
-    std::function<bool()> fastForward;
-    std::function<void(bool withSystemSprites)> compose;
-    std::function<bool()> windowShown;
+    virtual bool FastForward() = 0;
+    virtual void Compose(bool withSystemSprites) = 0;
+    virtual bool WindowShown() = 0;
     // Loads name (with ".msk") as an 800x600 transition mask into the plane; false (with the
     // loader's own message) keeps the previous mask.
-    std::function<bool(std::string_view name, std::vector<uint8_t>& plane)> loadMask;
+    virtual bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) = 0;
     // Queues the operation; the interpreter waits for it (wait state 1), saving and loading are off.
-    std::function<void(const Operation&)> startOperation;
+    virtual void StartOperation(const Operation& op) = 0;
     // The running operation is done: waiting cleared, operation removed, saving and loading on.
-    std::function<void()> endOperation;
+    virtual void EndOperation() = 0;
     // An immediate "ud" shows the whole front screen.
-    std::function<void()> showWholeScreen;
-    std::function<void()> setScenePending;
-    std::function<void(int)> setFaded;
+    virtual void ShowWholeScreen() = 0;
+    virtual void SetScenePending() = 0;
+    virtual void SetFaded(int faded) = 0;
 };
 
 class ScreenEffects {
 public:
-    ScreenEffects(VirtualScreens& screens, ParticleLayer& particles, EffectHost host);
+    ScreenEffects(VirtualScreens& screens, ParticleLayer& particles, IScreenEffectsHost& host);
 
     // "ud"(kind, p1, p2); maskName is p1 for the mask transition (kind 2).
     void Ud(int kind, int p1, std::string_view maskName, int p2);
@@ -62,8 +64,6 @@ public:
     int crossFade = 0;  // the cross-fade's last progress, 0..256
     std::vector<uint8_t> mask;  // the 800x600 transition mask
 
-    EffectHost& Host() { return m_host; }
-
 private:
     void CommonEnd(bool advanceParticles);
     void KeepLastPicture();
@@ -74,7 +74,7 @@ private:
 
     VirtualScreens& m_screens;
     ParticleLayer& m_particles;
-    EffectHost m_host;
+    IScreenEffectsHost& m_host;
     CBuffer m_scratch;
 };
 

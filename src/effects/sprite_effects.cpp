@@ -47,7 +47,7 @@ void EffectsLayer::Ef(const ArgumentSlots& a) {
     const int i = a.Int(0), kind = a.Int(1);
     const int code = SpriteEffectOperation(kind);
     if (code == 0) return;
-    Scene& scene = *m_l.scene;
+    Scene& scene = m_l.scene;
     auto& sprites = scene.Tables().sprites;
     const bool valid = i >= 0 && i < static_cast<int>(sprites.size());
     if (!valid && !(i == -1 && IsShake(kind))) return;
@@ -86,9 +86,9 @@ void EffectsLayer::Efex(const ArgumentSlots& a) {
 // Every normal sprite with a picture onto the front screen, sprite `target` as the frame says (or
 // offset by dx, dy), then the particle layer.
 void EffectsLayer::DrawSpritesOnFront(int target, const SpriteEffectFrame* frame, int dx, int dy) {
-    Scene& scene = *m_l.scene;
+    Scene& scene = m_l.scene;
     auto& sprites = scene.Tables().sprites;
-    const CBuffer& front = m_l.screens->front;
+    const CBuffer& front = m_l.screens.front;
     if (sprites.empty() || !sprites[0].Shows()) {
         const uint32_t c = scene.Tables().fillColour;
         Fill(front, 0, 0, kW, kH, c);
@@ -112,9 +112,9 @@ void EffectsLayer::DrawSpritesOnFront(int target, const SpriteEffectFrame* frame
 // The shaking kinds compose the scene with sprite `target` (all normal sprites for -1) moved by
 // the offset of its place among the moved sprites.
 void EffectsLayer::ComposeOffset(int target, const std::function<ShakeOffset(int)>& offsetOf) {
-    Scene& scene = *m_l.scene;
+    Scene& scene = m_l.scene;
     auto& sprites = scene.Tables().sprites;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     Fill(vs.overlay, 0, 0, kW, kH, 0);
     Fill(vs.scene, 0, 0, kW, kH, 0);
     std::vector<std::pair<int16_t, int16_t>> saved(sprites.size());
@@ -134,19 +134,19 @@ void EffectsLayer::ComposeOffset(int target, const std::function<ShakeOffset(int
         sprites[k].y = saved[k].second;
     }
     Copy(vs.front, vs.scene, kWholeScreen);
-    if (m_l.redrawWindowText && w && w->state == kWindowShown) m_l.redrawWindowText();
+    if (w && w->state == kWindowShown) m_host.RedrawWindowText();
 }
 
 void EffectsLayer::EndSpriteEffect(bool shaking) {
-    Scene& scene = *m_l.scene;
-    const VirtualScreens& vs = *m_l.screens;
+    Scene& scene = m_l.scene;
+    const VirtualScreens& vs = m_l.screens;
     const MessageWindow* w = scene.Tables().Current();
     const bool shown = w && w->state == kWindowShown;
     scene.Compose(shaking && shown);
     Copy(vs.base, vs.scene, kWholeScreen);
     Copy(vs.front, vs.scene, kWholeScreen);
     m_particles.Draw(vs.front, true);
-    if (shaking && shown && m_l.redrawWindowText) m_l.redrawWindowText();
+    if (shaking && shown) m_host.RedrawWindowText();
     EndOperation();
 }
 
@@ -154,7 +154,7 @@ bool EffectsLayer::StepSpriteEffect(Operation& op) {
     const int kind = SpriteEffectKind(op.kind);
     auto& v = op.params;
     const int i = v[kEfSprite];
-    auto& sprites = m_l.scene->Tables().sprites;
+    auto& sprites = m_l.scene.Tables().sprites;
     const bool valid = i >= 0 && i < static_cast<int>(sprites.size());
     const uint32_t e = Now() - static_cast<uint32_t>(v[kEfStart]);
     const bool fast = FastForward();
@@ -168,7 +168,7 @@ bool EffectsLayer::StepSpriteEffect(Operation& op) {
         if (valid) {
             const SpriteEffectEnd end = MovingEnd(kind, op);
             if (end.clear) {
-                m_l.scene->ChOff(ChoffArgs(i));
+                m_l.scene.ChOff(ChoffArgs(i));
             } else {
                 // The slides keep the coordinate they did not move along.
                 if (kind != 3 && kind != 4) sprites[i].x = static_cast<int16_t>(end.x);
@@ -198,24 +198,24 @@ bool EffectsLayer::StepSpriteEffect(Operation& op) {
     // 30: sprite i turns (180/255 of a degree per unit of progress) and shrinks away; cleared.
     const int p = EffectProgress255(e, t);
     if (fast || !valid || p >= 255) {
-        if (valid) m_l.scene->ChOff(ChoffArgs(i));
+        if (valid) m_l.scene.ChOff(ChoffArgs(i));
         EndSpriteEffect(false);
         return true;
     }
-    if (m_scratch.Empty()) m_scratch.Create(kW, kH, m_l.vectorFlag);
+    if (m_scratch.Empty()) m_scratch.Create(kW, kH, VectorFlag());
     PictureObject& s = sprites[i];
     Fill(m_scratch, 0, 0, kW, kH, 0);
     const int cx = s.x + s.width / 2, cy = s.y + s.FrameHeight() / 2;
     // The sprite is drawn centred on the screen, turned there, and the result moved back.
-    m_l.scene->DrawObject(s, kW / 2 - s.width / 2, kH / 2 - s.FrameHeight() / 2, m_scratch, s.frame,
+    m_l.scene.DrawObject(s, kW / 2 - s.width / 2, kH / 2 - s.FrameHeight() / 2, m_scratch, s.frame,
                           s.framesMinus1, 255, false, false);
     const SpriteEffectFrame hidden;  // no draw of sprite i among the others
     DrawSpritesOnFront(i, &hidden, 0, 0);
-    if (m_turned.Empty()) m_turned.Create(kW, kH, m_l.vectorFlag);
+    if (m_turned.Empty()) m_turned.Create(kW, kH, VectorFlag());
     Fill(m_turned, 0, 0, kW, kH, 0);
     const double angle = (v[kEfA] == 0 ? 1 : -1) * M_PI * p / 255;
     Rotate(m_turned, m_scratch, angle, 1.0 - p / 255.0);
-    AlphaBlend(m_l.screens->front, m_turned, BlitRect{cx - kW / 2, cy - kH / 2, kW, kH, 0, 0});
+    AlphaBlend(m_l.screens.front, m_turned, BlitRect{cx - kW / 2, cy - kH / 2, kW, kH, 0, 0});
     return true;
 }
 
@@ -235,7 +235,7 @@ bool EffectsLayer::StepShake(Operation& op, int kind) {
         // Kind 19 gives each further sprite the next phase of the sign pattern.
         return kind == 19 ? FadingShake(v[kEfX], v[kEfY], v[kEfA], step, ordinal) : first;
     });
-    m_particles.Draw(m_l.screens->front, true);
+    m_particles.Draw(m_l.screens.front, true);
     return true;
 }
 
@@ -250,8 +250,8 @@ bool EffectsLayer::StepScreenWide(Operation& op, int kind) {
         return true;
     }
     const int p = EffectProgress255(e, t), left = 255 - p;
-    const CBuffer& front = m_l.screens->front;
-    const CBuffer& scene = m_l.screens->scene;
+    const CBuffer& front = m_l.screens.front;
+    const CBuffer& scene = m_l.screens.scene;
     const int sign = step % 2 == 0 ? 1 : -1;
     switch (kind) {
         case 20: Tint(front, scene, -left); break;  // a white flash fading out
@@ -283,7 +283,7 @@ bool EffectsLayer::StepScreenWide(Operation& op, int kind) {
             break;
         default: {  // 28: a red flash fading out
             Copy(front, scene, kWholeScreen);
-            if (m_scratch.Empty()) m_scratch.Create(kW, kH, m_l.vectorFlag);
+            if (m_scratch.Empty()) m_scratch.Create(kW, kH, VectorFlag());
             Fill(m_scratch, 0, 0, kW, kH, 0x0000FF);
             OpacityBlend(front, m_scratch, kWholeScreen, left / 2);
             break;
@@ -300,11 +300,11 @@ bool EffectsLayer::StepEfex(Operation& op) {
     const uint32_t e = Now() - static_cast<uint32_t>(v[kEfStart]);
     const uint32_t t = v[kEfT] == 0 ? 1000u : static_cast<uint32_t>(v[kEfT]);
     const int step = v[kEfX0]++;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     if (FastForward() || e >= t) {
         Copy(vs.front, vs.scene, kWholeScreen);
         m_particles.Draw(vs.front, true);
-        if (m_l.redrawWindowText) m_l.redrawWindowText();
+        m_host.RedrawWindowText();
         EndOperation();
         return true;
     }
@@ -312,7 +312,7 @@ bool EffectsLayer::StepEfex(Operation& op) {
     switch (op.kind - kOpEfexFirst) {
         case 0:
             Copy(vs.front, vs.scene, kWholeScreen);
-            if (m_scratch.Empty()) m_scratch.Create(kW, kH, m_l.vectorFlag);
+            if (m_scratch.Empty()) m_scratch.Create(kW, kH, VectorFlag());
             Fill(m_scratch, 0, 0, kW, kH, static_cast<uint32_t>(v[kEfX]));
             OpacityBlend(vs.front, m_scratch, kWholeScreen, left);
             break;
@@ -329,7 +329,7 @@ bool EffectsLayer::StepEfex(Operation& op) {
         }
     }
     m_particles.Draw(vs.front, true);
-    if (m_l.redrawWindowText) m_l.redrawWindowText();
+    m_host.RedrawWindowText();
     return true;
 }
 

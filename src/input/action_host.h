@@ -8,27 +8,10 @@
 #include <string_view>
 
 #include "input/mouse_glide.h"
+#include "script/states.h"
 
 namespace qor {
 
-// Wait states the player actions read and write (the scenario's own values).
-namespace wait {
-inline constexpr uint32_t kNone = 0, kEffect = 1, kPause = 4, kLineClick = 8, kPageClick = 0x10,
-                          kChoice = 0x20, kButton = 0x40, kTyping = 0x80, kMovie = 0x1000,
-                          kBacklog = 0x80000000u;
-}  // namespace wait
-
-// Text advance modes.
-namespace advance {
-inline constexpr int kOff = 0, kNormal = 1, kFinishPage = 2, kHoldSkip = 4, kSkipToChoice = 8;
-}  // namespace advance
-
-// Message window display states.
-namespace shown {
-inline constexpr int kHiddenByPlayer = 0, kShown = 1, kOff = 2;
-}  // namespace shown
-
-inline constexpr int kMenuSkipToChoice = 106;
 inline constexpr int kButtonDisabled = 3;
 inline constexpr uint32_t kWheelBack = 0x10000u, kWheelForward = 0xFFFF0000u;
 

@@ -4,14 +4,10 @@
 
 #include <optional>
 
+#include "base/geometry.h"
 #include "platform/thread.h"
 
 namespace qor {
-
-struct Point {
-    int x = 0, y = 0;
-    bool operator==(const Point&) const = default;
-};
 
 // One tick of the glide on one axis: 46.6 % of the remaining distance, truncated, or a snap to the
 // target when that is less than a pixel.

@@ -63,7 +63,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
     if (!skipControl && pressed(key::kControl)) {
         KeyAction(key::kControl);
         Hold(key::kControl, true);
-        if (Mode() == advance::kHoldSkip) SetMode(advance::kNormal);
+        if (Mode() == kAdvanceSkipCtrl) SetMode(kAdvanceNormal);
         return;
     }
     for (uint32_t k : {key::kPageUp, key::kPageDown, key::kHome, key::kEnd}) {
@@ -77,7 +77,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
     if (pressed(key::kZ)) {
         if (ClickOrChoiceWait(w) && AnyWindowShown()) {
             Hold(key::kZ, false);
-            if (m_host.OpenSaveScreen() && m_host.WaitState() == wait::kChoice) GlideToFirstChoice();
+            if (m_host.OpenSaveScreen() && m_host.WaitState() == kWaitChoice) GlideToFirstChoice();
         }
         return;
     }
@@ -85,7 +85,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
         if (ClickOrChoiceWait(w) && AnyWindowShown()) {
             Hold(key::kX, false);
             m_host.OpenLoadScreen();
-            if (m_host.WaitState() == wait::kChoice) GlideToFirstChoice();
+            if (m_host.WaitState() == kWaitChoice) GlideToFirstChoice();
         }
         return;
     }
@@ -99,7 +99,7 @@ void CPlayerActions::Dispatch(bool skipControl) {
     if (pressed(key::kV)) {
         if (ClickOrChoiceWait(w)) {
             Hold(key::kV, false);
-            if (Mode() != advance::kOff) SkipToChoiceToggle();
+            if (Mode() != kAdvanceOff) SkipToChoiceToggle();
         }
     }
 }
@@ -108,24 +108,24 @@ void CPlayerActions::Dispatch(bool skipControl) {
 
 bool CPlayerActions::AnyWindowShown() {
     for (int i = 0; i < m_host.WindowCount(); ++i)
-        if (m_host.WindowShown(i) == shown::kShown) return true;
+        if (m_host.WindowShown(i) == kWindowShown) return true;
     return false;
 }
 
 bool CPlayerActions::AnyHiddenByPlayer() {
     for (int i = 0; i < m_host.WindowCount(); ++i)
-        if (m_host.WindowShown(i) == shown::kHiddenByPlayer) return true;
+        if (m_host.WindowShown(i) == kWindowHidden) return true;
     return false;
 }
 
 bool CPlayerActions::CurrentShown() {
     const int cur = m_host.CurrentWindow();
-    return cur >= 0 && m_host.WindowShown(cur) == shown::kShown;
+    return cur >= 0 && m_host.WindowShown(cur) == kWindowShown;
 }
 
 bool CPlayerActions::CurrentHiddenByPlayer() {
     const int cur = m_host.CurrentWindow();
-    return cur >= 0 && m_host.WindowShown(cur) == shown::kHiddenByPlayer;
+    return cur >= 0 && m_host.WindowShown(cur) == kWindowHidden;
 }
 
 void CPlayerActions::GlideToFirstChoice() {
@@ -137,7 +137,7 @@ void CPlayerActions::GlideToFirstChoice() {
 }
 
 void CPlayerActions::EndSkipToChoice() {
-    SetMode(advance::kNormal);
+    SetMode(kAdvanceNormal);
     m_host.CheckMenuItem(kMenuSkipToChoice, false);
 }
 
@@ -149,10 +149,10 @@ void CPlayerActions::ToggleWindows() {
     bool any = false, lastWasShown = false;
     for (int i = 0; i < m_host.WindowCount(); ++i) {
         const int s = m_host.WindowShown(i);
-        if (s == shown::kShown) {
-            m_host.SetWindowShown(i, shown::kHiddenByPlayer);
+        if (s == kWindowShown) {
+            m_host.SetWindowShown(i, kWindowHidden);
             any = lastWasShown = true;
-        } else if (s == shown::kHiddenByPlayer) {
+        } else if (s == kWindowHidden) {
             any = true;
             lastWasShown = false;
         }
@@ -162,7 +162,7 @@ void CPlayerActions::ToggleWindows() {
         m_host.RedrawSceneWithoutWindows();
     } else {
         for (int i = 0; i < m_host.WindowCount(); ++i)
-            if (m_host.WindowShown(i) == shown::kHiddenByPlayer) m_host.SetWindowShown(i, shown::kShown);
+            if (m_host.WindowShown(i) == kWindowHidden) m_host.SetWindowShown(i, kWindowShown);
         m_host.RedrawSceneWithWindows();
     }
     m_host.ShowWholeScreen();
@@ -173,24 +173,24 @@ void CPlayerActions::ToggleWindows() {
 void CPlayerActions::DecidePress() {
     const int mode = Mode();
     const uint32_t w = m_host.WaitState();
-    if ((mode == advance::kHoldSkip || mode == advance::kSkipToChoice) && w != wait::kChoice &&
-        w != wait::kButton)
+    if ((mode == kAdvanceSkipCtrl || mode == kAdvanceSkipToChoice) && w != kWaitChoice &&
+        w != kWaitButton)
         return;
     const int cur = m_host.CurrentWindow();
     switch (w) {
-        case wait::kLineClick:
+        case kWaitLineClick:
             if (cur < 0) m_host.DebugMessage(Sjis(kNoWindowForClick));
             else WindowButtonHit(true, true);
             break;
-        case wait::kPageClick:
-        case wait::kChoice:
-            if (cur < 0) m_host.DebugMessage(Sjis(w == wait::kChoice ? kNoWindowForChoice : kNoWindowForClick));
+        case kWaitPageClick:
+        case kWaitChoice:
+            if (cur < 0) m_host.DebugMessage(Sjis(w == kWaitChoice ? kNoWindowForChoice : kNoWindowForClick));
             else if (CurrentShown()) WindowButtonHit(true, true);
             break;
-        case wait::kButton:
+        case kWaitButton:
             ScriptButtonPressRelease(true);
             break;
-        case wait::kBacklog:
+        case kWaitBacklog:
             BacklogButtonsHit(true);
             break;
         default:
@@ -201,8 +201,8 @@ void CPlayerActions::DecidePress() {
 void CPlayerActions::DecideRelease(bool fromPlayer) {
     const int mode = Mode();
     const uint32_t w = m_host.WaitState();
-    if (fromPlayer && (mode == advance::kHoldSkip || mode == advance::kSkipToChoice) &&
-        w != wait::kChoice && w != wait::kButton)
+    if (fromPlayer && (mode == kAdvanceSkipCtrl || mode == kAdvanceSkipToChoice) &&
+        w != kWaitChoice && w != kWaitButton)
         return;
 
     // A release that finds player-hidden windows (and no shown one before them) only brings the
@@ -210,11 +210,11 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
     bool hidden = false, walkEnded = true;
     for (int i = 0; i < m_host.WindowCount(); ++i) {
         const int s = m_host.WindowShown(i);
-        if (s == shown::kShown) {
+        if (s == kWindowShown) {
             walkEnded = false;
             break;
         }
-        if (s == shown::kHiddenByPlayer) {
+        if (s == kWindowHidden) {
             hidden = true;
             if (!fromPlayer) {
                 walkEnded = false;
@@ -224,7 +224,7 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
     }
     if (walkEnded && hidden) {
         for (int i = 0; i < m_host.WindowCount(); ++i)
-            if (m_host.WindowShown(i) == shown::kHiddenByPlayer) m_host.SetWindowShown(i, shown::kShown);
+            if (m_host.WindowShown(i) == kWindowHidden) m_host.SetWindowShown(i, kWindowShown);
         m_host.RedrawSceneWithWindows();
         m_host.ShowWholeScreen();
         return;
@@ -232,13 +232,13 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
 
     const int cur = m_host.CurrentWindow();
     switch (w) {
-        case wait::kPause:
-            m_host.SetWaitState(wait::kNone);
+        case kWaitPause:
+            m_host.SetWaitState(kWaitNone);
             break;
-        case wait::kBacklog:
+        case kWaitBacklog:
             if (!BacklogButtonsHit(false)) VoiceReplay();
             break;
-        case wait::kLineClick:
+        case kWaitLineClick:
             if (cur < 0) {
                 m_host.DebugMessage(Sjis(kNoWindowForClick));
                 return;
@@ -247,22 +247,22 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
             StopVoiceOnClickSetting();
             if (!CurrentShown()) return;
             if (m_host.ClickMarkDrawn(cur)) m_host.EraseClickMark(cur);
-            m_host.SetWaitState(wait::kNone);
+            m_host.SetWaitState(kWaitNone);
             break;
-        case wait::kPageClick:
+        case kWaitPageClick:
             if (cur < 0) {
                 m_host.DebugMessage(Sjis(kNoWindowForClick));
                 return;
             }
             if (!CurrentShown()) return;
-            if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-            SetMode(advance::kNormal);
+            if (mode == kAdvanceSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
+            SetMode(kAdvanceNormal);
             if (WindowButtonHit(fromPlayer, false)) return;
             StopVoiceOnClickSetting();
             m_host.ClearPage(cur);
-            m_host.SetWaitState(wait::kNone);
+            m_host.SetWaitState(kWaitNone);
             break;
-        case wait::kChoice:
+        case kWaitChoice:
             if (!fromPlayer) return;
             if (cur < 0) {
                 m_host.DebugMessage(Sjis(kNoWindowForChoice));
@@ -270,18 +270,18 @@ void CPlayerActions::DecideRelease(bool fromPlayer) {
             }
             if (CurrentShown() && !WindowButtonHit(fromPlayer, false)) ChooseChoice();
             break;
-        case wait::kButton:
+        case kWaitButton:
             if (fromPlayer) ScriptButtonPressRelease(false);
             break;
-        case wait::kTyping:
-            if (mode != advance::kOff) {
-                if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-                SetMode(advance::kFinishPage);
+        case kWaitTyping:
+            if (mode != kAdvanceOff) {
+                if (mode == kAdvanceSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
+                SetMode(kAdvanceFinishPage);
             }
             break;
-        case wait::kMovie:
+        case kWaitModeChange:
             m_host.StopMovie();
-            m_host.SetWaitState(wait::kNone);
+            m_host.SetWaitState(kWaitNone);
             break;
         default:
             break;
@@ -312,10 +312,10 @@ int CPlayerActions::WindowButtonHit(bool fromPlayer, bool pressPhase) {
 
     bool loaded = false;
     if (info.name == "savemenu") {
-        if (m_host.OpenSaveScreen() && m_host.WaitState() == wait::kChoice) GlideToFirstChoice();
+        if (m_host.OpenSaveScreen() && m_host.WaitState() == kWaitChoice) GlideToFirstChoice();
     } else if (info.name == "loadmenu") {
         loaded = m_host.OpenLoadScreen();
-        if (m_host.WaitState() == wait::kChoice) GlideToFirstChoice();
+        if (m_host.WaitState() == kWaitChoice) GlideToFirstChoice();
     } else if (info.name == "calllog") {
         m_host.PostWheel(kWheelBack);
     } else if (info.name == "startskip") {
@@ -338,14 +338,14 @@ void CPlayerActions::ChooseChoice() {
     const Point wp = m_host.WindowPos(cur);
     // The choice is taken only where it is highlighted.
     if (!InsideInclusive(m_host.CursorScene(), wp.x + r.x, wp.y + r.y, r.width, r.stripHeight)) return;
-    m_host.SetWaitState(wait::kNone);
+    m_host.SetWaitState(kWaitNone);
     m_host.SetResult(h);
     m_host.FinishChoice(h);
     const int mode = Mode();
-    if (mode != advance::kOff) {
+    if (mode != kAdvanceOff) {
         StopVoiceOnClickSetting();
-        if (mode == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
-        if (mode != advance::kHoldSkip) SetMode(advance::kNormal);
+        if (mode == kAdvanceSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, false);
+        if (mode != kAdvanceSkipCtrl) SetMode(kAdvanceNormal);
     }
 }
 
@@ -358,7 +358,7 @@ int CPlayerActions::ScriptButtonPressRelease(bool pressPhase) {
             m_host.SetScriptButtonState(i, 2);
             if (pressPhase) return 1;
             m_host.SetResult(i);
-            m_host.SetWaitState(wait::kNone);
+            m_host.SetWaitState(kWaitNone);
         } else if (b.state == 2) {
             m_host.SetScriptButtonState(i, 0);
         }
@@ -369,18 +369,18 @@ int CPlayerActions::ScriptButtonPressRelease(bool pressPhase) {
 // ---- cancel and keys ----
 
 void CPlayerActions::CancelRelease() {
-    if (Mode() == advance::kSkipToChoice) {
+    if (Mode() == kAdvanceSkipToChoice) {
         EndSkipToChoice();
         return;
     }
     const uint32_t w = m_host.WaitState();
-    if (w == wait::kButton) {
+    if (w == kWaitButton) {
         const int value = m_host.CancelValue();
         if (value != -1) {
             m_host.SetResult(value);
-            m_host.SetWaitState(wait::kNone);
+            m_host.SetWaitState(kWaitNone);
         }
-    } else if (w == wait::kBacklog) {
+    } else if (w == kWaitBacklog) {
         LeaveBacklog();
     } else if (ClickOrChoiceWait(w)) {
         ToggleWindows();
@@ -397,14 +397,14 @@ void CPlayerActions::KeyAction(uint32_t k) {
                 m_host.DebugMessage(Sjis(kNoWindowForChoice));
                 return;
             }
-            if (m_host.WindowShown(cur) == shown::kHiddenByPlayer) return;
-            if (w == wait::kChoice) MoveChoiceHighlight(k == key::kUp);
-            else if (w == wait::kButton) SelectScriptButton(k == key::kUp);
+            if (m_host.WindowShown(cur) == kWindowHidden) return;
+            if (w == kWaitChoice) MoveChoiceHighlight(k == key::kUp);
+            else if (w == kWaitButton) SelectScriptButton(k == key::kUp);
             return;
         }
         case key::kControl:
-            if (Mode() != advance::kOff) {
-                SetMode(advance::kHoldSkip);
+            if (Mode() != kAdvanceOff) {
+                SetMode(kAdvanceSkipCtrl);
                 m_host.CheckMenuItem(kMenuSkipToChoice, false);
                 SkipNow();
             }
@@ -417,7 +417,7 @@ void CPlayerActions::KeyAction(uint32_t k) {
             return;
         case key::kHome:
         case key::kEnd:
-            if (CurrentShown() && (ClickOrChoiceWait(w) || w == wait::kBacklog)) {
+            if (CurrentShown() && (ClickOrChoiceWait(w) || w == kWaitBacklog)) {
                 if (k == key::kHome) BacklogOldest();
                 else BacklogNewest();
             }
@@ -469,9 +469,9 @@ void CPlayerActions::SelectScriptButton(bool up) {
 
 void CPlayerActions::WheelAction(uint32_t wheelWord) {
     const uint32_t w = m_host.WaitState();
-    if (!CurrentShown() || !(ClickOrChoiceWait(w) || w == wait::kBacklog)) return;
+    if (!CurrentShown() || !(ClickOrChoiceWait(w) || w == kWaitBacklog)) return;
     const int16_t delta = static_cast<int16_t>(wheelWord >> 16);
-    const bool inBacklog = w == wait::kBacklog;
+    const bool inBacklog = w == kWaitBacklog;
     if (delta < 0) {
         if (inBacklog) BacklogPageForward();
         else DecideRelease(false);
@@ -514,7 +514,7 @@ void CPlayerActions::Hover() {
         }
         if (count > 0) m_host.ShowCollectedAreas();
     }
-    if (w == wait::kChoice && cur >= 0 && m_host.WindowShown(cur) != shown::kHiddenByPlayer) {
+    if (w == kWaitChoice && cur >= 0 && m_host.WindowShown(cur) != kWindowHidden) {
         const Point wp = m_host.WindowPos(cur);
         int found = -1;
         for (int i = 0; i < m_host.ChoiceCount() && found < 0; ++i) {
@@ -528,7 +528,7 @@ void CPlayerActions::Hover() {
             if (found >= 0) m_host.RedrawChoice(found);
         }
     }
-    if (w == wait::kButton) {
+    if (w == kWaitButton) {
         for (int i = 0; i < m_host.ScriptButtonCount(); ++i) {
             const ScriptButtonInfo b = m_host.ScriptButton(i);
             if (b.state == kButtonDisabled) continue;
@@ -541,7 +541,7 @@ void CPlayerActions::Hover() {
             }
         }
     }
-    if (w == wait::kBacklog && BacklogShown()) {
+    if (w == kWaitBacklog && BacklogShown()) {
         for (int k = 0; k < 5; ++k) {
             const ButtonRect r = m_host.BacklogButton(k);
             const bool under = InsideStrict(p, r.x, r.y, r.x + r.width, r.y + r.FrameHeight());
@@ -563,26 +563,26 @@ void CPlayerActions::SkipNow() {
     m_host.StopVoice();
     // Only the script's wait for the effect ends (the backlog stays): a click, page or choice
     // wait cut short here would lose its page bookkeeping or the choice's result.
-    if (m_host.EffectWaitMode() && m_host.EffectPlaying() && m_host.WaitState() == wait::kEffect)
-        m_host.SetWaitState(wait::kNone);
+    if (m_host.EffectWaitMode() && m_host.EffectPlaying() && m_host.WaitState() == kWaitEffect)
+        m_host.SetWaitState(kWaitNone);
     m_host.StopEffect();
     const int cur = m_host.CurrentWindow();
     switch (m_host.WaitState()) {
-        case wait::kPause:
-            if (CurrentHiddenByPlayer()) SetMode(advance::kNormal);
-            else m_host.SetWaitState(wait::kNone);
+        case kWaitPause:
+            if (CurrentHiddenByPlayer()) SetMode(kAdvanceNormal);
+            else m_host.SetWaitState(kWaitNone);
             break;
-        case wait::kLineClick:
+        case kWaitLineClick:
             if (CurrentHiddenByPlayer()) {
-                SetMode(advance::kNormal);
+                SetMode(kAdvanceNormal);
             } else {
                 if (cur >= 0 && m_host.ClickMarkDrawn(cur)) m_host.EraseClickMark(cur);
-                m_host.SetWaitState(wait::kNone);
+                m_host.SetWaitState(kWaitNone);
             }
             break;
-        case wait::kPageClick:
+        case kWaitPageClick:
             if (CurrentHiddenByPlayer()) {
-                SetMode(advance::kNormal);
+                SetMode(kAdvanceNormal);
             } else {
                 m_host.EndPageWait();
                 m_host.ClearNameLabel();
@@ -594,18 +594,18 @@ void CPlayerActions::SkipNow() {
 }
 
 void CPlayerActions::SkipToChoiceToggle() {
-    if (Mode() == advance::kSkipToChoice) {
+    if (Mode() == kAdvanceSkipToChoice) {
         EndSkipToChoice();
         return;
     }
     const uint32_t w = m_host.WaitState();
-    if (w == wait::kChoice || w == wait::kBacklog) return;
-    if ((w == wait::kLineClick || w == wait::kPageClick) && AnyHiddenByPlayer()) return;
-    SetMode(advance::kSkipToChoice);
+    if (w == kWaitChoice || w == kWaitBacklog) return;
+    if ((w == kWaitLineClick || w == kWaitPageClick) && AnyHiddenByPlayer()) return;
+    SetMode(kAdvanceSkipToChoice);
     SkipNow();
     // The check mirrors the mode: a skip that ended at once (a pause or click wait with the
     // window hidden) leaves it clear.
-    if (Mode() == advance::kSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, true);
+    if (Mode() == kAdvanceSkipToChoice) m_host.CheckMenuItem(kMenuSkipToChoice, true);
 }
 
 // ---- backlog ----
@@ -635,7 +635,7 @@ int CPlayerActions::PageEnd(int from) const {
 
 void CPlayerActions::EnterBacklog() {
     m_s.savedWait = m_host.WaitState();
-    m_host.SetWaitState(wait::kBacklog);
+    m_host.SetWaitState(kWaitBacklog);
     m_host.RedrawSceneWithoutWindows();
     m_s.backlogButtons.fill(0);
     m_host.SetBacklogMenuState(true);
@@ -694,7 +694,7 @@ void CPlayerActions::LeaveBacklog() {
     m_host.SetWaitState(m_s.savedWait);
     m_host.RedrawCurrentWindow();
     m_host.ShowWholeScreen();
-    if (m_s.savedWait == wait::kChoice) GlideToFirstChoice();
+    if (m_s.savedWait == kWaitChoice) GlideToFirstChoice();
     m_host.StopBacklogVoice();
     m_s.backlogPos = -1;
     m_s.savedWait = 0;

@@ -60,7 +60,7 @@ private:
     bool CurrentHiddenByPlayer();
     bool AnyHiddenByPlayer();
     bool ClickOrChoiceWait(uint32_t w) const {
-        return w == wait::kLineClick || w == wait::kPageClick || w == wait::kChoice;
+        return w == kWaitLineClick || w == kWaitPageClick || w == kWaitChoice;
     }
     void GlideToFirstChoice();
     void EndSkipToChoice();  // mode 1 and item 106 unchecked, when the mode is 8

@@ -20,8 +20,8 @@
 
 namespace qor {
 
-// Operation codes the scene starts or treats specially.
-inline constexpr int kOpPageTurn = 1, kOpPageTurnPlayer = 2, kOpGauge = 76;
+// Operation codes the scene starts or treats specially (the page turns are statement kinds).
+inline constexpr int kOpGauge = 76;
 inline constexpr int kOpFadeFirst = 71, kOpFadeLast = 74;
 inline constexpr uint32_t kIconFrameMs = 66, kStepIntervalMs = 32;
 // The name plate stands this many rows above its window's top.
@@ -39,31 +39,28 @@ bool SequenceRecord(const Picture& pic, int sequence, int& repeatType, int& step
 // An operation's handler advances it by the time since it started; true when it drew.
 using OperationHandler = std::function<bool(Operation& op)>;
 
-// What the scene shares with the script engine. The flags belong to the engine; the scene reads
-// them and the statement dispatcher sets them by command name.
+// What the scene shares with the rest of the engine: the platform, the four screens, the frame
+// control (wait state, text advance mode), the operation queue and the statement dispatcher's
+// flags, all owned by the layers below.
 struct SceneLinks {
-    platform::Platform* platform = nullptr;
-    VirtualScreens* screens = nullptr;
-    FrameControl* frame = nullptr;
-    OperationQueue* ops = nullptr;
-    const uint8_t* division = nullptr;  // the 256 x 256 division table
-    int* scenePending = nullptr;
-    int* faded = nullptr;
-    const int* textAdvanceMode = nullptr;  // 4 and 8 skip
+    platform::Platform& platform;
+    VirtualScreens& screens;
+    FrameControl& frame;
+    OperationQueue& ops;
+    const uint8_t* division;  // the 256 x 256 division table of the blend tables
+    SceneFlags& flags;
 };
 
 class Scene {
 public:
-    explicit Scene(const SceneLinks& links);
+    Scene(const SceneLinks& links, ISceneHost& host, ISceneText& text, ISceneEffects& effects,
+          ILipSyncSource& lipSync);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     SceneTables& Tables() { return m_t; }
-    SceneHost& Host() { return m_host; }
-    void SetText(ISceneText* text) { m_text = text; }
-    ISceneText* Text() const { return m_text; }
-    void SetLipSync(ILipSyncSource* lipSync) { m_lipSync = lipSync; }
-    void SetEffects(ISceneEffects* effects) { m_effects = effects; }
+    ISceneHost& Host() { return m_host; }
+    ISceneText& Text() { return m_text; }
     void SetOperationHandler(int code, OperationHandler handler);
     // The name plate picture ("namewnd1.abm", loaded by the text layer at start).
     PictureObject& NamePlate() { return m_namePlate; }
@@ -148,7 +145,7 @@ private:
     bool Skipping() const;
     bool EffectsOff() const;
     int WindowOpacity() const;
-    uint32_t Now() const { return m_l.platform->clock().NowMs(); }
+    uint32_t Now() const { return m_l.platform.clock().NowMs(); }
     // Copies the scene screen to the base screen when a sprite about to change animates.
     void Snapshot(const PictureObject& sprite);
     void SnapshotAll();
@@ -180,11 +177,11 @@ private:
     int RandomDraw();
 
     SceneLinks m_l;
-    SceneHost m_host;
+    ISceneHost& m_host;
+    ISceneText& m_text;
+    ISceneEffects& m_effects;
+    ILipSyncSource& m_lipSync;
     SceneTables m_t;
-    ISceneText* m_text = nullptr;
-    ILipSyncSource* m_lipSync = nullptr;
-    ISceneEffects* m_effects = nullptr;
     std::array<OperationHandler, 128> m_handlers{};
     PictureObject m_namePlate;
     const CommandRegistry* m_registry = nullptr;
@@ -195,8 +192,6 @@ private:
         uint64_t signature = 0, commands = 0;
     } m_still;
     uint32_t m_iconClock = 0;
-    uint32_t m_randState = 0;
-    bool m_randSeeded = false;
 };
 
 }  // namespace qor

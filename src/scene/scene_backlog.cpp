@@ -24,8 +24,7 @@ void Scene::DrawBacklogBox(const CBuffer& part, int left, int top) {
 }
 
 void Scene::DrawBacklogScreen() {
-    if (!m_l.screens) return;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     CopyRect(vs.scene, vs.front, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
     DrawBacklogBox(vs.front, 0, 0);
 }

@@ -78,7 +78,9 @@ bool IsPlainFileName(std::string_view s) {
 
 }  // namespace
 
-Scene::Scene(const SceneLinks& links) : m_l(links) {
+Scene::Scene(const SceneLinks& links, ISceneHost& host, ISceneText& text, ISceneEffects& effects,
+             ILipSyncSource& lipSync)
+    : m_l(links), m_host(host), m_text(text), m_effects(effects), m_lipSync(lipSync) {
     m_handlers[kOpGauge] = [this](Operation& op) { return OperationGauge(op); };
 }
 
@@ -89,7 +91,7 @@ void Scene::SetOperationHandler(int code, OperationHandler handler) {
 void Scene::Report(std::string_view textUtf8) { ReportSjis(Sjis(textUtf8)); }
 
 void Scene::ReportSjis(std::string_view textSjis) {
-    ShowMessage(*m_l.platform, Sjis("デバッグ"), textSjis);
+    ShowMessage(m_l.platform, Sjis("デバッグ"), textSjis);
 }
 
 bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono, bool expand8,
@@ -99,23 +101,22 @@ bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono,
         ReportSjis(Sjis("画像名が長すぎます：") + std::string(name));
         return false;
     }
-    if (!m_host.loadPicture) return false;
-    if (!m_host.loadPicture(pic, name, mode, mono, expand8)) return false;
+    if (!m_host.LoadPicture(pic, name, mode, mono, expand8)) return false;
     pic.name = std::string(name);
     pic.groupWait.assign(pic.sequences.size(), 0);
     return true;
 }
 
 bool Scene::Skipping() const {
-    const int mode = m_l.textAdvanceMode ? *m_l.textAdvanceMode : 1;
+    const int mode = m_l.frame.textAdvanceMode;
     return mode == kAdvanceSkipCtrl || mode == kAdvanceSkipToChoice;
 }
-bool Scene::EffectsOff() const { return m_host.effectsOff && m_host.effectsOff(); }
-int Scene::WindowOpacity() const { return m_host.windowOpacity ? m_host.windowOpacity() : 70; }
+bool Scene::EffectsOff() const { return m_host.EffectsOff(); }
+int Scene::WindowOpacity() const { return m_host.WindowOpacity(); }
 
 void Scene::Snapshot(const PictureObject& sprite) {
     if (sprite.Shows() && sprite.IsAnimation())
-        CopyRect(m_l.screens->scene, m_l.screens->base, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
+        CopyRect(m_l.screens.scene, m_l.screens.base, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
 }
 
 void Scene::SnapshotAll() {
@@ -341,7 +342,7 @@ void Scene::Wbl(const ArgumentSlots& a) {
     MessageWindow& w = m_t.backlog.window;
     switch (a.Int(0)) {
         case 0:
-            if (m_host.openBacklog) m_host.openBacklog();
+            m_host.OpenBacklog();
             break;
         case 1:
             w.width = I16(a, 1);
@@ -358,7 +359,7 @@ void Scene::Wbl(const ArgumentSlots& a) {
             w.charGap = I8(a, 4);
             w.charsPerLine = I8(a, 5);
             // A line pitch of 0 or less leaves no room for any line.
-            const int pitch = w.lineGap + (m_text ? m_text->FontHeight() : 0);
+            const int pitch = w.lineGap + m_text.FontHeight();
             w.lines = static_cast<int8_t>(pitch > 0 ? (w.height - 2 * w.originY) / pitch : 0);
             break;
         }
@@ -458,7 +459,7 @@ void Scene::BgOn(const ArgumentSlots& a, bool cg) {
     bg.frame = 0;
     bg.framesMinus1 = 0;
     m_t.fillColour = 0;
-    if (cg && m_host.markCgSeen) m_host.markCgSeen(name);
+    if (cg) m_host.MarkCgSeen(name);
 }
 
 void Scene::BgOff() {
@@ -543,13 +544,13 @@ void Scene::AnmNum(const ArgumentSlots& a) {
             if (!SequenceRecord(s, s.currentSequence, repeatType, count) || count <= 0) break;
             s.currentStep = std::clamp(s.currentStep, 0, count - 1);
             if (s.StepFrame(s.currentSequence, s.currentStep) == first) break;
-            if (m_host.pump && !m_host.pump()) break;
-            if (m_host.leavingScenario && m_host.leavingScenario()) break;
+            if (!m_host.Pump()) break;
+            if (m_host.LeavingScenario()) break;
             if (Now() - stepTime < kStepIntervalMs) continue;
             stepTime = Now();
             ++steps;
             if (IdleRedraw()) {
-                CUBitBlt blt(*m_l.screens);
+                CUBitBlt blt(m_l.screens);
                 blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
             } else {
                 // Nothing was drawn (the scene waits for its transition): step it all the same.
@@ -620,12 +621,12 @@ void Scene::BtnOff(const ArgumentSlots& a) {
 }
 
 void Scene::BtnEnable(const ArgumentSlots&) {
-    if (m_l.frame) m_l.frame->waitState = kWaitButton;
-    if (m_host.stopSkipping) m_host.stopSkipping();
+    m_l.frame.waitState = kWaitButton;
+    m_host.StopSkipping();
 }
 
 void Scene::BtnDisable() {
-    if (m_l.frame && m_l.frame->waitState == kWaitButton) m_l.frame->waitState = 0;
+    if (m_l.frame.waitState == kWaitButton) m_l.frame.waitState = kWaitNone;
 }
 
 void Scene::GgOn(const ArgumentSlots& a) {
@@ -638,18 +639,18 @@ void Scene::GgOn(const ArgumentSlots& a) {
     switch (g.direction) {
         case 0: {
             const int t = a.Int(1);
-            const VirtualScreens& vs = *m_l.screens;
+            const VirtualScreens& vs = m_l.screens;
             CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x,
                      g.y);
             if (t == 0) {
                 PaintGauge(g, 0, g.value);
-            } else if (m_l.ops) {
+            } else {
                 Operation op;
                 op.kind = kOpGauge;
                 op.params = {i, g.y, g.width, g.height, t, 0, 0, 0, 0, 0};
                 // Queued operations only run from the head: take it when nothing runs.
-                if (m_l.ops->Current().kind == 0) m_l.ops->Entry(0) = op;
-                else m_l.ops->Push(op);
+                if (m_l.ops.Current().kind == 0) m_l.ops.Entry(0) = op;
+                else m_l.ops.Push(op);
             }
             g.shown = 1;
             break;
@@ -679,7 +680,7 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
         return;
     }
     if (show ? w->state == kWindowShown : w->state != kWindowShown) return;
-    VirtualScreens& vs = *m_l.screens;
+    VirtualScreens& vs = m_l.screens;
     auto whole = [](const CBuffer& src, const CBuffer& dst) {
         CopyRect(src, dst, 0, 0, kVsWidth - 1, kVsHeight - 1, 0, 0);
     };
@@ -696,9 +697,9 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
 
     const int t = a.Int(0);
     const uint32_t duration = t == 0 ? 100 : static_cast<uint32_t>(std::max(t, 1));
-    const uint32_t savedWait = m_l.frame ? m_l.frame->waitState : 0;
-    if (m_l.frame) m_l.frame->waitState = kWaitEffect;
-    if (m_host.enableSaveLoad) m_host.enableSaveLoad(false);
+    const uint32_t savedWait = m_l.frame.waitState;
+    m_l.frame.waitState = kWaitEffect;
+    m_host.EnableSaveLoad(false);
     const uint32_t start = Now();
     uint32_t lastStep = start - kStepIntervalMs;
     for (;;) {
@@ -714,25 +715,25 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
             vs.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
             vs.PresentFrame();
         }
-        if (m_host.advanceInput && m_host.advanceInput()) break;
-        if (!m_host.pump || !m_host.pump()) break;
+        if (m_host.AdvanceInput()) break;
+        if (!m_host.Pump()) break;
     }
     whole(vs.scene, vs.front);
     whole(vs.scene, vs.base);
     Compose(false);
-    if (m_l.frame) m_l.frame->waitState = savedWait;
-    if (m_host.enableSaveLoad) m_host.enableSaveLoad(true);
+    m_l.frame.waitState = savedWait;
+    m_host.EnableSaveLoad(true);
     vs.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
 }
 
 void Scene::Cls(const ArgumentSlots& a) {
     ForIndex(m_t.windows, a.Int(0), 0, [this](MessageWindow& w) {
-        if (m_text) m_text->WindowCleared(static_cast<int>(&w - m_t.windows.data()));
+        m_text.WindowCleared(static_cast<int>(&w - m_t.windows.data()));
         w.penX = w.originX;
         w.penY = w.originY;
         w.column = w.row = 0;
-        if (w.state != kWindowShown || !m_l.screens) return;
-        VirtualScreens& vs = *m_l.screens;
+        if (w.state != kWindowShown) return;
+        VirtualScreens& vs = m_l.screens;
         DrawWindow(w, vs.base, vs.front);
         vs.PresentRect(w.x, w.y, w.x, w.y, w.width, w.height);
     });
@@ -749,16 +750,16 @@ void Scene::Bmp(const ArgumentSlots& a) {
         return;
     }
     Picture pic;
-    if (!m_host.loadPlainPicture || !m_host.loadPlainPicture(pic, name)) return;
+    if (!m_host.LoadPlainPicture(pic, name)) return;
     std::vector<uint8_t> file = EncodeBmp24(ToImage(pic));
     if (file.empty()) return;
-    const std::string folder = m_host.saveFolder ? m_host.saveFolder() : std::string();
+    const std::string folder = m_host.SaveFolder();
     if (folder.empty()) return;
     std::string base(name);
     if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
     const std::string path = platform::GamePath(folder, base + ".bmp");
     if (!platform::WriteFileAtomic(path, file))
-        ShowErrorBox(*m_l.platform, Sjis("ファイルの書き込みに失敗しました：") + base + ".bmp");
+        ShowErrorBox(m_l.platform, Sjis("ファイルの書き込みに失敗しました：") + base + ".bmp");
 }
 
 // ---- Talking sprites ----

@@ -1,13 +1,15 @@
 // What the scene needs from the layers around it: the picture loader, the player's settings and
 // input, the message text over the windows, the lip-sync timing of the current voice and the screen
-// effects drawn during composition. The application wires them in; every hook may stay empty.
+// effects drawn during composition. The engine implements each over the real subsystems; tests
+// over their own fakes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "graphics/picture.h"
 #include "sound/lip_sync.h"
 
@@ -51,37 +53,41 @@ public:
     virtual void DrawParticles(const CBuffer& target, bool advance) = 0;
 };
 
-struct Point2 {
-    int x = 0, y = 0;
-};
+class ISceneHost {
+public:
+    virtual ~ISceneHost() = default;
 
-struct SceneHost {
     // Loads a picture into `pic` (a load mode above; mono conversion; 8-bit pictures expanded to
     // 24-bit). False with the loader's message shown and the picture as it was.
-    std::function<bool(Picture& pic, std::string_view sjisName, int loadMode, bool applyMono,
-                       bool expand8)>
-        loadPicture;
+    virtual bool LoadPicture(Picture& pic, std::string_view sjisName, int loadMode, bool applyMono,
+                             bool expand8) = 0;
     // Reads a picture file (".abm", then ".bmp", no packed form) for "bmp" into `pic` as 32-bit
     // pixels; false with the loader's message shown.
-    std::function<bool(Picture& pic, std::string_view sjisName)> loadPlainPicture;
-    std::function<int()> windowOpacity;  // percent, the player's window opacity setting
-    std::function<bool()> effectsOff;
+    virtual bool LoadPlainPicture(Picture& pic, std::string_view sjisName) = 0;
+    // The folder "bmp" writes into (native path, ending in a separator); empty when it could not
+    // be made (the message was shown).
+    virtual std::string SaveFolder() = 0;
+
+    // The player's settings: the window opacity in percent; screen effects off.
+    virtual int WindowOpacity() = 0;
+    virtual bool EffectsOff() = 0;
+
     // One pass of the frame loop's message handling and pacing; false once the program closes.
-    std::function<bool()> pump;
-    std::function<bool()> advanceInput;     // the player's advance input is down
-    std::function<bool()> leavingScenario;  // the scenario is being left (title, load)
-    std::function<void(bool)> enableSaveLoad;
+    virtual bool Pump() = 0;
+    virtual bool AdvanceInput() = 0;     // the player's advance input is down
+    virtual bool LeavingScenario() = 0;  // the scenario is being left (title, load)
+    virtual void EnableSaveLoad(bool enabled) = 0;
     // The CG list: the picture was seen; the global data are saved.
-    std::function<void(std::string_view sjisName)> markCgSeen;
-    std::function<Point2()> mousePosition;
-    std::function<bool()> mouseHeld;
-    std::function<void()> openBacklog;
-    // "btnenable": skipping stops and menu item 106 loses its check mark.
-    std::function<void()> stopSkipping;
+    virtual void MarkCgSeen(std::string_view sjisName) = 0;
+    // The cursor in picture coordinates, and whether the decide button is held.
+    virtual Point MousePosition() = 0;
+    virtual bool MouseHeld() = 0;
+    // "wbl"(0): the backlog opens as a wheel turned back opens it.
+    virtual void OpenBacklog() = 0;
+    // "btnenable": skipping stops and the skip-to-choice menu item loses its check mark.
+    virtual void StopSkipping() = 0;
     // The engine's seeded generator: 0..32767.
-    std::function<int()> random;
-    // The folder "bmp" writes into (native path, ending in a separator).
-    std::function<std::string()> saveFolder;
+    virtual int Random() = 0;
 };
 
 }  // namespace qor

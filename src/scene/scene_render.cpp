@@ -58,15 +58,15 @@ bool SequenceRecord(const Picture& pic, int sequence, int& repeatType, int& step
 // ---- Update ----
 
 void Scene::Update() {
-    VirtualScreens& vs = *m_l.screens;
+    VirtualScreens& vs = m_l.screens;
     CUBitBlt blt(vs);
     bool drew = false;
     Operation none;
-    Operation& op = m_l.ops ? m_l.ops->Entry(0) : none;
+    Operation& op = m_l.ops.Entry(0);
     const int kind = op.kind;
-    const bool quiet = kind == 0 || kind == kOpPageTurn || kind == kOpPageTurnPlayer ||
+    const bool quiet = kind == 0 || kind == kStatementPageTurn || kind == kStatementPageTurnPlayer ||
                        (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
-    if (quiet && !(m_l.faded && *m_l.faded)) drew |= IdleRedraw();
+    if (quiet && !m_l.flags.faded) drew |= IdleRedraw();
     if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind]) {
         InvalidateComposition();  // effects draw into the scene's screens
         drew |= m_handlers[kind](op);
@@ -74,10 +74,10 @@ void Scene::Update() {
     if (drew) blt.Add(0, 0, 0, 0, kVsWidth, kVsHeight);
 
     MessageWindow* w = m_t.Current();
-    const uint32_t wait = m_l.frame ? m_l.frame->waitState : 0;
+    const uint32_t wait = m_l.frame.waitState;
     if (w && w->state == kWindowShown && (wait == kWaitLineClick || wait == kWaitPageClick)) {
         if (Skipping()) {
-            if (wait == kWaitPageClick && m_l.ops) m_l.ops->Entry(0) = {};
+            if (wait == kWaitPageClick) m_l.ops.Entry(0) = {};
         } else if (wait == kWaitPageClick) {
             // Each wait shows the icon the text put at its pen: the page icon at a page wait.
             AnimateIcon(*w, w->pageIcon, true, blt);
@@ -90,7 +90,7 @@ void Scene::Update() {
 void Scene::AnimateIcon(MessageWindow& w, PictureObject& icon, bool pageIcon, CDrawRect& rect) {
     const int frames = icon.IconFrames();
     if (frames <= 0) return;
-    VirtualScreens& vs = *m_l.screens;
+    VirtualScreens& vs = m_l.screens;
     const uint32_t now = Now();
     uint32_t step = (now - m_iconClock) / kIconFrameMs;
     if (step > static_cast<uint32_t>(frames - 1)) {
@@ -127,13 +127,13 @@ bool Scene::IsLastNormalSprite(const PictureObject& obj) const {
 }
 
 void Scene::DrawParticles(const CBuffer& target, bool advance) {
-    if (m_effects) m_effects->DrawParticles(target, advance);
+    m_effects.DrawParticles(target, advance);
 }
 
 void Scene::OverlayToScene(bool advance) {
-    const VirtualScreens& vs = *m_l.screens;
-    if (m_effects && m_effects->WaveRunning()) {
-        m_effects->DrawWave(vs.overlay, vs.scene, advance);
+    const VirtualScreens& vs = m_l.screens;
+    if (m_effects.WaveRunning()) {
+        m_effects.DrawWave(vs.overlay, vs.scene, advance);
         return;
     }
     CopyWhole(vs.overlay, vs.scene);
@@ -141,7 +141,7 @@ void Scene::OverlayToScene(bool advance) {
 }
 
 void Scene::DrawSprite(PictureObject& s, bool advance) {
-    DrawObject(s, s.x, s.y, m_l.screens->scene, s.frame, s.framesMinus1, 255, true, advance);
+    DrawObject(s, s.x, s.y, m_l.screens.scene, s.frame, s.framesMinus1, 255, true, advance);
 }
 
 bool Scene::DrawButtonsAndGauges(const CBuffer& target, bool again) {
@@ -150,8 +150,8 @@ bool Scene::DrawButtonsAndGauges(const CBuffer& target, bool again) {
         if (!b.Shows() || b.frame == kButtonHidden) continue;
         b.frame = kButtonNormal;
         DrawObjectStep(b, b.x, b.y, target, 0, b.framesMinus1, 255, false, false, again);
-        if (!b.label.empty() && m_text)
-            m_text->DrawButtonLabel(target, b.x + b.labelX, b.y + b.labelY, b.label);
+        if (!b.label.empty())
+            m_text.DrawButtonLabel(target, b.x + b.labelX, b.y + b.labelY, b.label);
         drew = true;
     }
     // A shown gauge stays on the scene when it is composed again.
@@ -168,7 +168,7 @@ void Scene::DrawSystemSprites(bool advance) {
 }
 
 void Scene::Compose(bool withSystemSprites) {
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     InvalidateComposition();
     bool seenSystem = false;
     for (size_t k = 1; k < m_t.sprites.size(); ++k) {
@@ -182,7 +182,7 @@ void Scene::Compose(bool withSystemSprites) {
                                "います。\nシステムスプライトを指定してください。")
                               .c_str(),
                           static_cast<int>(k));
-            ShowErrorBox(*m_l.platform, text);
+            ShowErrorBox(m_l.platform, text);
         }
     }
     bool drew = false;
@@ -206,8 +206,7 @@ void Scene::Compose(bool withSystemSprites) {
 }
 
 void Scene::RedrawBackgroundAndSprites() {
-    if (!m_l.screens) return;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     bool drew = false;
     for (PictureObject& s : m_t.sprites) {
         if (!s.Shows()) continue;
@@ -221,13 +220,13 @@ void Scene::RedrawBackgroundAndSprites() {
 
 bool Scene::IdleRedraw() {
     if (m_t.sprites.empty()) return false;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     bool animated = false;
     for (const PictureObject& s : m_t.sprites) animated |= s.Shows() && s.IsAnimation();
-    const bool wave = m_effects && m_effects->WaveRunning();
-    const bool particles = m_effects && m_effects->ParticlesOn();
+    const bool wave = m_effects.WaveRunning();
+    const bool particles = m_effects.ParticlesOn();
     if (!animated && !wave && !particles) return false;
-    if (m_l.scenePending && *m_l.scenePending) return false;
+    if (m_l.flags.scenePending) return false;
 
     MessageWindow* w = m_t.Current();
     const bool windowShown = w && w->state == kWindowShown;
@@ -249,12 +248,12 @@ bool Scene::IdleRedraw() {
         CopyWhole(vs.scene, vs.front);
     }
 
-    const uint32_t wait = m_l.frame ? m_l.frame->waitState : 0;
+    const uint32_t wait = m_l.frame.waitState;
     if (wait == kWaitBacklog) {
-        if (m_text) m_text->RedrawPlayerScreen();
+        m_text.RedrawPlayerScreen();
     } else if (windowShown) {
         DrawWindow(*w, vs.front, vs.front);
-        if (m_text) m_text->RedrawWindowText();
+        m_text.RedrawWindowText();
     }
     return true;
 }
@@ -262,7 +261,7 @@ bool Scene::IdleRedraw() {
 // Every sprite drawn again: the background layer and the normal sprites (the last of them brings
 // the overlay screen to the scene screen), the buttons and gauges, then the system sprites.
 void Scene::RedrawWhole(bool windowShown) {
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     bool drew = false;
     for (PictureObject& s : m_t.sprites) {
         if (s.Shows() && s.spriteClass == kSpriteNormal) {
@@ -283,7 +282,7 @@ void Scene::RedrawWhole(bool windowShown) {
 // drawn in bands of rows, each through every layer down to the front screen while it is still in
 // the cache; the first band steps the animations, the others draw the same steps again.
 void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     auto toFront = [&vs](int y0, int y1) {
         if (y1 > y0) CopyRect(vs.scene, vs.front, 0, y0, kVsWidth - 1, y1 - 1, 0, y0);
     };
@@ -326,14 +325,14 @@ void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
 // which knows no scissor) is on the scene.
 bool Scene::Repeatable() const {
     if (m_t.sprites.empty()) return false;
-    if (m_effects && (m_effects->WaveRunning() || m_effects->ParticlesOn())) return false;
+    if (m_effects.WaveRunning() || m_effects.ParticlesOn()) return false;
     const PictureObject& bg = m_t.sprites.front();
     const int fh = bg.height / (bg.framesMinus1 + 1);
     if (!bg.Shows() || bg.spriteClass != kSpriteNormal || bg.kind != kKindColour || fh <= 0 ||
         static_cast<size_t>(bg.width) * bg.height * 4 > bg.pixels.size())
         return false;
     for (const Button& b : m_t.buttons) {
-        if (m_text && b.Shows() && b.frame != kButtonHidden && !b.label.empty()) return false;
+        if (b.Shows() && b.frame != kButtonHidden && !b.label.empty()) return false;
     }
     return true;
 }
@@ -383,7 +382,7 @@ struct SceneHash {
 
 uint64_t Scene::StillSignature(bool windowShown) const {
     SceneHash h;
-    h.Add(m_l.screens->overlay.VectorPath());
+    h.Add(m_l.screens.overlay.VectorPath());
     h.Add(m_t.fillColour);
     h.Add(windowShown);
     h.Add(WindowOpacity());
@@ -460,7 +459,7 @@ void Scene::DrawObject(PictureObject& obj, int x, int y, const CBuffer& target, 
 
 void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& target, int frame,
                            int framesMinus1, int opacity, bool compose, bool advance, bool again) {
-    VirtualScreens& vs = *m_l.screens;
+    VirtualScreens& vs = m_l.screens;
     opacity = std::clamp(opacity, 0, 255);
     const bool isSprite = !m_t.sprites.empty() && &obj >= &m_t.sprites.front() &&
                           &obj <= &m_t.sprites.back();
@@ -509,7 +508,7 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
             if (!withAlpha) {
                 PaletteKey(dst, {obj.IndexPlane() + off, nullptr, obj.width, fh, obj.width},
                            obj.palette.data(), r);
-            } else if (m_l.division) {
+            } else {
                 PaletteAlpha(dst,
                              {obj.IndexPlane() + off, obj.AlphaPlane() + off, obj.width, fh,
                               obj.width},
@@ -552,17 +551,11 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
 }
 
 int Scene::RandomDraw() {
-    if (m_host.random) return m_host.random() & 0x7FFF;
-    if (!m_randSeeded) {
-        m_randState = Now() % 32767;
-        m_randSeeded = true;
-    }
-    m_randState = m_randState * 214013u + 2531011u;
-    return static_cast<int>((m_randState >> 16) & 0x7FFF);
+    return m_host.Random() & 0x7FFF;
 }
 
 bool Scene::LipSyncAdvance() {
-    const LipSyncTimeline* t = m_lipSync ? m_lipSync->Current() : nullptr;
+    const LipSyncTimeline* t = m_lipSync.Current();
     if (!t) return false;
     const int64_t elapsed = static_cast<int64_t>(Now() - t->voiceStartMs);
     const size_t n = std::min<size_t>(t->spans.size(), 16);
@@ -638,8 +631,8 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
     if (w.frameObj.Shows())
         DrawObject(w.frameObj, w.x + w.frameX, w.y + w.frameY, b, 0, 0, 255, false, false);
     if (!w.buttons.empty()) {
-        const Point2 mouse = m_host.mousePosition ? m_host.mousePosition() : Point2{-1, -1};
-        const bool held = m_host.mouseHeld && m_host.mouseHeld();
+        const Point mouse = m_host.MousePosition();
+        const bool held = m_host.MouseHeld();
         for (WindowButton& wb : w.buttons) {
             PictureObject& p = wb.pic;
             const int bx = w.x + p.x, by = w.y + p.y, fh = p.FrameHeight();
@@ -657,7 +650,7 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
                            false);
         }
     }
-    if (m_text && m_text->NameShown()) DrawNamePlate(w, b);
+    if (m_text.NameShown()) DrawNamePlate(w, b);
 }
 
 bool Scene::DrawNamePlate(const MessageWindow& w, const CBuffer& target) {
@@ -692,7 +685,7 @@ void Scene::DrawButton(MessageWindow* owner, PictureObject& button, int x, int y
 // ---- Gauges ----
 
 void Scene::PaintGauge(const Gauge& g, int from, int to) {
-    if (m_l.screens) PaintGauge(g, from, to, m_l.screens->scene);
+    PaintGauge(g, from, to, m_l.screens.scene);
 }
 
 void Scene::PaintGauge(const Gauge& g, int from, int to, const CBuffer& target) {
@@ -717,7 +710,7 @@ void Scene::PaintGauge(const Gauge& g, int from, int to, const CBuffer& target) 
 bool Scene::OperationGauge(Operation& op) {
     const int i = op.params[0];
     if (!CheckedIndex(i, m_t.gauges.size())) {
-        m_l.ops->Pop();
+        m_l.ops.Pop();
         return false;
     }
     const Gauge& g = m_t.gauges[i];
@@ -733,9 +726,9 @@ bool Scene::OperationGauge(Operation& op) {
     const int value = done ? g.value : static_cast<int>(int64_t(g.value) * elapsed / duration);
     PaintGauge(g, op.params[6], value);
     op.params[6] = value;
-    const VirtualScreens& vs = *m_l.screens;
+    const VirtualScreens& vs = m_l.screens;
     CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x, g.y);
-    if (done) m_l.ops->Pop();
+    if (done) m_l.ops.Pop();
     return true;
 }
 

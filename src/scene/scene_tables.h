@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/picture.h"
+#include "script/states.h"
 
 namespace qor {
 
@@ -22,8 +23,6 @@ inline constexpr int kSpriteNormal = 0, kSpriteSystem = 1, kSpriteSystemOpacity 
 inline constexpr int kBlendAlpha = 0, kBlendAdd = 1, kBlendBlack = 2, kBlendColour = 3;
 // Button states.
 inline constexpr int kButtonNormal = 0, kButtonHidden = 3;
-// Message window states.
-inline constexpr int kWindowHidden = 0, kWindowShown = 1, kWindowOff = 2;
 
 // The common core of sprites, buttons, window decorations, windows and gauges.
 struct PictureObject : Picture {

@@ -106,25 +106,25 @@ void ScriptEngine::SetCaption() {
         memoText.empty() ? titleText : Fmt("%s － %s", titleText.c_str(), memoText.c_str());
     if (caption == m_caption) return;
     m_caption = caption;
-    if (m_host.setCaption) m_host.setCaption(caption);
+    m_host.SetCaption(caption);
 }
 
 void ScriptEngine::BackTitle() {
     m_frame.textAdvanceMode = kAdvanceNormal;
-    if (m_host.checkSkipToChoice) m_host.checkSkipToChoice(false);
-    m_frame.waitState = kWaitTitle;
-    for (const auto& f : m_registry.BackTitleListeners()) f();
+    m_host.CheckSkipToChoice(false);
+    m_frame.waitState = kWaitModeChange;
+    m_host.BackToTitle();
     m_root.child.reset();
     LoadScript("TITLE", "START");
     m_fileName = "TITLE";
     m_sectionName = "START";
     m_blockName.clear();
     ResetReadMarkCache();
-    if (m_host.saveReadMarks) m_host.saveReadMarks();
+    m_host.SaveReadMarks();
     m_root.frames.PopBackTo("top");
     if (m_root.frames.empty()) m_root.frames.AppendInt("top", 0);
     SetCaption();
-    m_frame.frameStep = [this] { ScenarioStartStep(); };
+    m_frame.frameStep = FrameStep::ScenarioStart;
     m_frame.stepStopRequest = 1;
     DeclareModeGlobal(modeValue);
 }
@@ -142,11 +142,11 @@ void ScriptEngine::RegisterGeneralCommands() {
     });
     r.Register(cmd::mode, [this](const ArgumentSlots& a) { playMode = a.Int(0); });
     r.Register(cmd::exit, [this](const ArgumentSlots&) {
-        if (m_host.postClose) m_host.postClose();
+        m_host.PostClose();
     });
     r.Register(cmd::pause, [this](const ArgumentSlots&) {
         if (m_frame.textAdvanceMode == kAdvanceOff || m_frame.textAdvanceMode == kAdvanceNormal)
-            m_frame.waitState = kWaitClick;
+            m_frame.waitState = kWaitPause;
     });
     r.Register(cmd::wait, [this](const ArgumentSlots& a) {
         waitStart = m_platform.clock().NowMs();
@@ -185,15 +185,18 @@ void ScriptEngine::RegisterGeneralCommands() {
             Report("デバッグ", Sjis("randコマンドの引数が不正です。"));
             return;
         }
-        if (!m_randSeeded) {
-            m_randState = m_platform.clock().NowMs() / 1000;
-            m_randSeeded = true;
-        }
-        m_randState = m_randState * 214013u + 2531011u;
-        const int64_t draw = (m_randState >> 16) & 0x7FFF;
-        SetRegInt(static_cast<int32_t>(draw % range));
+        SetRegInt(static_cast<int32_t>(RandomDraw() % range));
     });
     r.Register(cmd::readal, [this](const ArgumentSlots& a) { readColouring = a.Int(0) != 0 ? 1 : 0; });
+}
+
+int ScriptEngine::RandomDraw() {
+    if (!m_randSeeded) {
+        m_randState = m_platform.clock().NowMs() / 1000;
+        m_randSeeded = true;
+    }
+    m_randState = m_randState * 214013u + 2531011u;
+    return static_cast<int>((m_randState >> 16) & 0x7FFF);
 }
 
 void ScriptEngine::MarkRead() {
@@ -214,6 +217,12 @@ bool ScriptEngine::IsRead() {
     const std::string key = m_fileName + "," + m_sectionName + "," + m_blockName;
     const NamedValue* m = m_readMarks.Find(key);
     return m && m->tag == kTagInt && m->i > m_root.lineNo;
+}
+
+bool ScriptEngine::LineIsNew() {
+    const std::string key = m_fileName + "," + m_sectionName + "," + m_blockName;
+    const NamedValue* m = m_readMarks.Find(key);
+    return !m || m->tag != kTagInt || int64_t{m->i} - m_root.lineNo <= 1;
 }
 
 void ScriptEngine::ResetReadMarkCache() { m_readMarkCache = nullptr; }

@@ -114,7 +114,10 @@ void ScriptEngine::ExecuteLine(ExecContext& ctx) {
 void ScriptEngine::Dispatch(ExecContext& ctx, const std::string& line) {
     const unsigned char c = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
     if (c == 0 || IsLead(c) || c == '[' || c == '\\' || c == '@') {
-        if (m_registry.TextStatement()) m_registry.TextStatement()(line);
+        if (line.empty())
+            m_text.EmptyStatement();
+        else
+            m_text.TextStatement(line);
         return;
     }
     switch (c) {
@@ -122,7 +125,7 @@ void ScriptEngine::Dispatch(ExecContext& ctx, const std::string& line) {
         case '%': IntAssignment(line.c_str()); return;
         case '/': RunChoiceBlock(line); return;
         case '>':
-            if (m_registry.WindowSelect()) m_registry.WindowSelect()(line);
+            m_text.SelectWindow(line);
             return;
         case '^': RunControl(ctx, line.c_str()); return;
         case ':':
@@ -156,9 +159,9 @@ void ScriptEngine::RunCommand(const char* p) {
     ParseArguments(p);
     switch (id) {
         case cmd::chon: case cmd::choff: case cmd::bgon: case cmd::bgoff: case cmd::cgon:
-        case cmd::cgoff: case cmd::mono: case cmd::fill: scenePending = 1; break;
+        case cmd::cgoff: case cmd::mono: case cmd::fill: sceneFlags.scenePending = 1; break;
         case cmd::ef: case cmd::ud: case cmd::bout: case cmd::bin: case cmd::wout: case cmd::win:
-            scenePending = faded = 0;
+            sceneFlags.scenePending = sceneFlags.faded = 0;
             break;
         default: break;
     }
@@ -482,9 +485,9 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
 
 void ScriptEngine::RunChoiceBlock(const std::string& line) {
     m_frame.stepRepeatRequest = 0;
-    IChoiceWindow* window = m_registry.ChoiceWindow();
+    IChoiceWindow& window = m_text.ChoiceWindow();
     ChoiceMetrics m;
-    if (!window || !window->CurrentWindow(m)) {
+    if (!window.CurrentWindow(m)) {
         Report("デバッグ", Sjis("名前ラベルを表示するカレントウィンドウが設定されていません。"));
         return;
     }
@@ -508,7 +511,7 @@ void ScriptEngine::RunChoiceBlock(const std::string& line) {
         return;
     }
     if (texts.size() > kMaxChoices) texts.resize(kMaxChoices);
-    window->ShowIfHidden();
+    window.ShowIfHidden();
     const int perRow = m.charsPerRow > 0 ? m.charsPerRow : 1;
     const int width = (m.glyphWidth + m.pitch) * perRow;
     const int height = m.glyphHeight + m.lineSpacing;
@@ -534,10 +537,10 @@ void ScriptEngine::RunChoiceBlock(const std::string& line) {
     m_choices.highlighted = -1;
     m_frame.waitState = kWaitChoice;
     m_platform.trace().Event("choice", joined);
-    window->DrawChoices(m_choices);
+    window.DrawChoices(m_choices);
     if (m_frame.textAdvanceMode == kAdvanceSkipToChoice) {
         m_frame.textAdvanceMode = kAdvanceNormal;
-        if (m_host.checkSkipToChoice) m_host.checkSkipToChoice(false);
+        m_host.CheckSkipToChoice(false);
     }
 }
 

@@ -390,7 +390,7 @@ int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLa
     const std::string name(fileName);
     ScriptFile file;
     if (fileName.size() > kMaxFileName) file.status = ScriptFileStatus::UnsafeName;
-    else if (m_host.readScript) file = m_host.readScript(fileName);
+    else file = m_host.ReadScript(fileName);
     if (file.status == ScriptFileStatus::Loaded && file.text.size() > kMaxScriptBytes)
         file.status = ScriptFileStatus::TooLarge;
     switch (file.status) {

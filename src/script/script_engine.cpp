@@ -7,12 +7,9 @@
 
 namespace qor {
 
-ScriptEngine::ScriptEngine(platform::Platform& platform, FrameControl& frame)
-    : m_platform(platform), m_frame(frame) {
-    m_host.messageBox = [this](std::string_view caption, std::string_view text) {
-        if (caption == "QOR") ShowErrorBox(m_platform, text);
-        else ShowMessage(m_platform, caption, text);
-    };
+ScriptEngine::ScriptEngine(platform::Platform& platform, FrameControl& frame, IScriptHost& host,
+                           IScriptText& text)
+    : m_platform(platform), m_frame(frame), m_host(host), m_text(text) {
     m_root.lines = &m_lines;
     m_root.node = m_lines.end();
     m_root.frames.AppendInt("top", 0);
@@ -23,7 +20,7 @@ ScriptEngine::ScriptEngine(platform::Platform& platform, FrameControl& frame)
 ScriptEngine::~ScriptEngine() = default;
 
 void ScriptEngine::Report(std::string_view captionUtf8, std::string_view textSjis) {
-    if (m_host.messageBox) m_host.messageBox(Sjis(captionUtf8), textSjis);
+    m_host.MessageBox(Sjis(captionUtf8), textSjis);
 }
 
 void ScriptEngine::RegisterPredefined() {
@@ -58,7 +55,14 @@ void ScriptEngine::StartScenario() {
     m_sectionName = "START";
     m_blockName.clear();
     MarkRead();
-    m_frame.frameStep = [this] { ScenarioStartStep(); };
+    m_frame.frameStep = FrameStep::ScenarioStart;
+}
+
+void ScriptEngine::RunFrameStep() {
+    if (m_frame.frameStep == FrameStep::ScenarioStart)
+        ScenarioStartStep();
+    else
+        InterpreterStep();
 }
 
 void ScriptEngine::ScenarioStartStep() {
@@ -67,9 +71,9 @@ void ScriptEngine::ScenarioStartStep() {
     m_commandId = -1;
     m_stopped = false;
     // The position rests on the label line so that the first step runs the line after it.
-    m_frame.frameStep = [this] { InterpreterStep(); };
+    m_frame.frameStep = FrameStep::Interpreter;
     if (playMode == 0) saveEnabled = loadEnabled = 1;
-    for (const auto& f : m_registry.ScenarioStartListeners()) f();
+    m_host.ScenarioStarting();
 }
 
 void ScriptEngine::ResumeAfterLoad() {
@@ -92,7 +96,7 @@ void ScriptEngine::InterpreterStep() {
         }
     }
     // Auto advance and the page turn of the skip modes belong to the text layer.
-    if (m_registry.StepPrelude()) m_registry.StepPrelude()();
+    m_text.StepPrelude();
     if (m_frame.waitState != 0 || m_stopped) {
         m_stepsThisFrame = 0;
         return;

@@ -18,6 +18,7 @@
 #include "base/named_value.h"
 #include "script/operation_queue.h"
 #include "script/script_file.h"
+#include "script/script_host.h"
 
 namespace qor {
 
@@ -44,25 +45,12 @@ struct ExecContext {
 
 class ScriptEngine {
 public:
-    ScriptEngine(platform::Platform& platform, FrameControl& frame);
+    ScriptEngine(platform::Platform& platform, FrameControl& frame, IScriptHost& host,
+                 IScriptText& text);
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-    // ---- What the layers around the engine provide (wired in src/app) ----
-    struct Host {
-        // A script file's raw bytes by name (see script_file.h).
-        std::function<ScriptFile(std::string_view sjisName)> readScript;
-        std::function<void()> saveGlobals;
-        std::function<void()> saveReadMarks;
-        std::function<void(std::string_view sjisCaption)> setCaption;
-        std::function<void()> postClose;
-        // Message box (Shift-JIS caption and text); the default shows it through the platform.
-        std::function<void(std::string_view caption, std::string_view text)> messageBox;
-        // Menu check mark of the skip-to-choice command (106).
-        std::function<void(bool)> checkSkipToChoice;
-    };
-    Host& HostHooks() { return m_host; }
     CommandRegistry& Registry() { return m_registry; }
     FrameControl& Frame() { return m_frame; }
     platform::Platform& Platform() { return m_platform; }
@@ -73,6 +61,8 @@ public:
     // Loads "START", makes it the current file and section, records the first read mark and
     // installs the scenario start step.
     void StartScenario();
+    // The frame step the frame update runs: the scenario start step or the interpreter step.
+    void RunFrameStep();
     void ScenarioStartStep();
     void InterpreterStep();
     void ResumeAfterLoad();
@@ -125,7 +115,10 @@ public:
 
     // ---- Read marks ----
     void MarkRead();
+    // The current line counts as read when its block's mark lies beyond it.
     bool IsRead();
+    // The current line is not behind the furthest line read in its block by more than one line.
+    bool LineIsNew();
     void ResetReadMarkCache();
 
     // ---- Tables and names ----
@@ -155,7 +148,7 @@ public:
     int playMode = 0;
     int saveEnabled = 0, loadEnabled = 0;
     int readColouring = 1;
-    int scenePending = 0, faded = 0;
+    SceneFlags sceneFlags;
     std::string titleText;
     std::string memoText;
     uint32_t waitStart = 0, waitLength = 0;
@@ -163,6 +156,9 @@ public:
 
     // Reports a diagnostic with its caption (both UTF-8 source literals, converted here).
     void Report(std::string_view captionUtf8, std::string_view textSjis);
+    // The engine's seeded generator, 0..32767: seeded once, from the clock's seconds, at its first
+    // use. "rand" and the scene's random animation waits draw from it.
+    int RandomDraw();
 
 private:
     // Loader
@@ -205,7 +201,8 @@ private:
 
     platform::Platform& m_platform;
     FrameControl& m_frame;
-    Host m_host;
+    IScriptHost& m_host;
+    IScriptText& m_text;
     CommandRegistry m_registry;
 
     NamedValueList m_lines, m_sections, m_locals, m_macros;

@@ -218,7 +218,7 @@ void ScriptEngine::GlobalCommand(std::string_view argText) {
         Reg().CopyValueFrom(*g);
         g->CopyValueFrom(value);
     }
-    if (m_host.saveGlobals) m_host.saveGlobals();
+    m_host.SaveGlobals();
 }
 
 void ScriptEngine::ContainerCommand(int id) {

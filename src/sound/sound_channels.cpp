@@ -52,23 +52,16 @@ SoundChannels::SoundChannels(platform::Platform& platform, SoundSettings& settin
     m_manager.SetLoopMode(kSlotBgm, &m_memory.bgmMode);
     m_manager.SetLoopMode(kSlotEnv, &m_memory.envMode);
     m_manager.SetLoopMode(kSlotFirstEffect, &m_memory.seMode);
-    m_manager.onVoiceStopped = [this](bool wasActive, bool endPosted) {
-        OnVoiceStopped(wasActive, endPosted);
-    };
-    m_lookup.skipping = [this] { return Skipping(); };
 }
 
-bool SoundChannels::Skipping() const {
-    const int s = m_frame.textAdvanceMode;
-    return s == 4 || s == 8;
-}
+bool SoundChannels::Skipping() const { return IsSkipping(m_frame.textAdvanceMode); }
 
 bool SoundChannels::TextShownNormally() const {
     const int s = m_frame.textAdvanceMode;
     return (s == 1 || s == 2) && m_host.TextSpeed() != 4;
 }
 
-void SoundChannels::OnVoiceStopped(bool wasActive, bool endPosted) {
+void SoundChannels::VoiceStopped(bool wasActive, bool endPosted) {
     // The voice archive's file is released with the voice that read it.
     if (wasActive && m_lookup.archives.voice) {
         m_lookup.archives.voice->Close();
@@ -232,7 +225,7 @@ void SoundChannels::FadeOrStop(int slot, int immediate, int timeMs) {
         f.range = 100 - m_manager.BaseVolume(slot);
         f.duration = timeMs != 0 ? timeMs : kDefaultFadeMs;
         f.start = m_platform.clock().NowMs();
-        m_frame.waitState = kWaitFade;
+        m_frame.waitState = kWaitSoundFade;
         return;
     }
     ForgetChannel(slot);
@@ -254,7 +247,7 @@ void SoundChannels::SoundFrameStep() {
             StopChannelSlot(slot);
             f.flag = 0;
             // A load or a return to the title during the fade set a wait of its own.
-            if (m_frame.waitState == kWaitFade) m_frame.waitState = 0;
+            if (m_frame.waitState == kWaitSoundFade) m_frame.waitState = 0;
         }
     }
     if (m_settings.lowerMusicDuringVoice) {

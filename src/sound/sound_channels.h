@@ -17,8 +17,6 @@
 
 namespace qor {
 
-inline constexpr uint32_t kWaitFade = kWaitSoundFade;  // kWaitEffect is the frame control's
-
 // The channel memory as save files keep it, in their order.
 struct SavedChannels {
     int32_t bgmMode = 0;
@@ -50,7 +48,7 @@ struct FadeRecord {
 };
 
 // Also the scene's source of the current voice's lip-sync timing.
-class SoundChannels : public ILipSyncSource {
+class SoundChannels : public ILipSyncSource, public IVoiceStopListener {
   public:
     SoundChannels(platform::Platform& platform, SoundSettings& settings, SoundManager& manager,
                   SoundLookup& lookup, FrameControl& frame, ISoundHost& host);
@@ -117,7 +115,7 @@ class SoundChannels : public ILipSyncSource {
     void ForgetChannel(int slot);
     bool Skipping() const;  // text advance 4 or 8
     bool TextShownNormally() const;
-    void OnVoiceStopped(bool wasActive, bool endPosted);
+    void VoiceStopped(bool wasActive, bool endPosted) override;
 
     platform::Platform& m_platform;
     SoundSettings& m_settings;

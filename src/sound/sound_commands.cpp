@@ -19,7 +19,6 @@ void RegisterSoundCommands(CommandRegistry& r, SoundChannels& ch) {
     r.Register(cmd::seoff, [&ch](const ArgumentSlots& a) { ch.CmdSeOff(a.Int(0)); });
     r.Register(cmd::cvon, [&ch](const ArgumentSlots& a) { ch.CmdCvOn(a.Str(0)); });
     r.Register(cmd::cvoff, [&ch](const ArgumentSlots&) { ch.CmdCvOff(); });
-    r.AddBackTitleListener([&ch] { ch.BackToTitle(); });
 }
 
 }  // namespace qor

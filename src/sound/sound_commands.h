@@ -6,7 +6,7 @@
 
 namespace qor {
 
-// bgm, env and se have no handler (they do nothing); the return to the title stops the channels.
+// bgm, env and se have no handler (they do nothing).
 void RegisterSoundCommands(CommandRegistry& registry, SoundChannels& channels);
 
 }  // namespace qor

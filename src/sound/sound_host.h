@@ -1,6 +1,6 @@
 // What the sound commands need from the subsystems above and beside them: the text settings, the
-// read marks, the talking sprites and the script variables "bgm" and "cv". The application
-// wires the real subsystems in; the defaults here keep the variables in memory.
+// read marks, the talking sprites and the script variables "bgm" and "cv". The engine implements
+// it over the real subsystems.
 #pragma once
 
 #include <cstdint>
@@ -32,42 +32,31 @@ class ISoundHost {
     virtual ~ISoundHost() = default;
 
     // Text speed setting: 0 slow .. 3 instant, 4 a page at a time.
-    virtual int TextSpeed() { return 1; }
+    virtual int TextSpeed() = 0;
     // The skip setting says "skip read text only".
-    virtual bool SkipReadOnly() { return false; }
+    virtual bool SkipReadOnly() = 0;
     // The current script line is not behind the furthest line read in its block by more than one.
-    virtual bool CurrentLineIsNew() { return true; }
-    virtual void MarkCurrentLineRead() {}
+    virtual bool CurrentLineIsNew() = 0;
+    virtual void MarkCurrentLineRead() = 0;
 
     // Whether a shown sprite of the talking kind exists.
-    virtual bool AnyTalkingSprite() { return false; }
+    virtual bool AnyTalkingSprite() = 0;
     // Sets the running flag of the talking sequences of each shown talking sprite whose name
     // begins with `spritePrefix` (ASCII case ignored) not followed by a digit.
-    virtual void StartTalking(std::string_view spritePrefix) {}
+    virtual void StartTalking(std::string_view spritePrefix) = 0;
     // Clears them on every shown talking sprite.
-    virtual void StopTalking() {}
+    virtual void StopTalking() = 0;
 
     // The script variable "bgm": a string, an integer, or missing.
     enum class VarKind { Missing, Integer, String };
-    virtual VarKind BgmKind() { return m_bgmKind; }
-    virtual std::string BgmString() { return m_bgm; }
-    virtual void SetBgmString(std::string_view v) {
-        m_bgmKind = VarKind::String;
-        m_bgm = std::string(v);
-    }
-    virtual void SetBgmInteger(int32_t v) {
-        m_bgmKind = VarKind::Integer;
-        m_bgmInt = v;
-    }
-    // The script variable "cv": the prefix message text puts before its voice numbers.
-    virtual std::optional<std::string> Cv() { return m_cv; }
-    virtual void SetCv(std::string_view v) { m_cv = std::string(v); }
-
-  private:
-    VarKind m_bgmKind = VarKind::Missing;
-    std::string m_bgm;
-    int32_t m_bgmInt = 0;
-    std::optional<std::string> m_cv;
+    virtual VarKind BgmKind() = 0;
+    virtual std::string BgmString() = 0;
+    virtual void SetBgmString(std::string_view v) = 0;
+    virtual void SetBgmInteger(int32_t v) = 0;
+    // The script variable "cv": the prefix message text puts before its voice numbers; nullopt
+    // while it does not exist. Setting it creates it.
+    virtual std::optional<std::string> Cv() = 0;
+    virtual void SetCv(std::string_view v) = 0;
 };
 
 }  // namespace qor

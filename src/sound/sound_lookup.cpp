@@ -82,7 +82,7 @@ LookupResult SoundLookup::OpenSoundFile(std::string_view channel, int slot,
     const bool effect = slot >= kSlotFirstEffect;
     auto play = [&](SoundFile file) -> LookupResult {
         std::string found = file.name;
-        if (effect && skipping && skipping()) return {1, found};
+        if (effect && IsSkipping(m_frame.textAdvanceMode)) return {1, found};
         if (!m_manager.PlaySlot(file, slot)) return {0, {}};
         return {1, found};
     };

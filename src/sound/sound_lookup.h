@@ -10,6 +10,7 @@
 #include "sound/lip_sync.h"
 #include "platform/platform.h"
 #include "sound/sound_archive.h"
+#include "script/frame_control.h"
 #include "sound/sound_manager.h"
 
 namespace qor {
@@ -50,12 +51,12 @@ struct SoundArchives {
 
 class SoundLookup {
   public:
-    SoundLookup(platform::Platform& platform, SoundManager& manager, std::string gameDir)
-        : m_platform(platform), m_manager(manager), m_gameDir(std::move(gameDir)) {}
+    // Effects are not played while the text advance mode of `frame` skips.
+    SoundLookup(platform::Platform& platform, SoundManager& manager, std::string gameDir,
+                const FrameControl& frame)
+        : m_platform(platform), m_manager(manager), m_gameDir(std::move(gameDir)), m_frame(frame) {}
 
     SoundArchives archives;
-    // True while the engine skips text; effects are then not played.
-    std::function<bool()> skipping;
 
     // Loose Ogg Vorbis, loose wave, archive Ogg Vorbis, archive wave, in that order. Channel words
     // are "bgm", "env", "se" and "cv"; the ambient sounds live with the effects.
@@ -71,6 +72,7 @@ class SoundLookup {
     platform::Platform& m_platform;
     SoundManager& m_manager;
     std::string m_gameDir;
+    const FrameControl& m_frame;
 };
 
 }  // namespace qor

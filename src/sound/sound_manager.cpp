@@ -44,8 +44,9 @@ int CSoundFeeder::Run() {
     }
 }
 
-SoundManager::SoundManager(platform::Platform& platform, const SoundSettings& settings)
-    : m_platform(platform), m_settings(settings) {}
+SoundManager::SoundManager(platform::Platform& platform, const SoundSettings& settings,
+                           IVoiceStopListener& voiceStops)
+    : m_platform(platform), m_settings(settings), m_voiceStops(voiceStops) {}
 
 SoundManager::~SoundManager() {
     ReleaseSound();
@@ -271,7 +272,7 @@ int SoundManager::StopSlot(int slot) {
     }
     buffer.SetLevel(ToDeviceVolume(BaseVolume(slot)));
     const bool endPosted = s.endPosted.exchange(0) == 1;
-    if (slot == kSlotVoice && onVoiceStopped) onVoiceStopped(wasActive, endPosted);
+    if (slot == kSlotVoice) m_voiceStops.VoiceStopped(wasActive, endPosted);
     if (wasActive) m_platform.trace().Event("sound", std::to_string(slot) + " stop");
     return 1;
 }

@@ -47,6 +47,14 @@ struct SoundFile {
 
 class SoundManager;
 
+// Told when slot 2 (the voice) is stopped: whether a sound was on it, and whether its end had been
+// posted (the talking animation ends then). The sound channels listen.
+class IVoiceStopListener {
+  public:
+    virtual ~IVoiceStopListener() = default;
+    virtual void VoiceStopped(bool wasActive, bool endPosted) = 0;
+};
+
 class CSoundFeeder final : public CThread {
   public:
     CSoundFeeder(platform::IClock& clock, SoundManager& manager, int slot)
@@ -80,7 +88,8 @@ struct SoundSlot {
 
 class SoundManager {
   public:
-    SoundManager(platform::Platform& platform, const SoundSettings& settings);
+    SoundManager(platform::Platform& platform, const SoundSettings& settings,
+                 IVoiceStopListener& voiceStops);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -106,9 +115,6 @@ class SoundManager {
     // when they wrap, so a change takes effect at the next wrap.
     void SetLoopMode(int slot, const std::atomic<int32_t>* mode) { m_loopMode[slot] = mode; }
     void SetCharacterVolume(int32_t c) { m_characterVolume = c; }
-    // Called when slot 2 is stopped: whether a sound was on it, and whether its end had been
-    // posted (the talking animation ends then).
-    std::function<void(bool wasActive, bool endPosted)> onVoiceStopped;
 
     // Messages a feeder could not show itself; the main thread shows them.
     void ShowPendingMessages();
@@ -125,6 +131,7 @@ class SoundManager {
 
     platform::Platform& m_platform;
     const SoundSettings& m_settings;
+    IVoiceStopListener& m_voiceStops;
     Mixer m_mixer;
     std::array<SoundSlot, kSlotCount> m_slots;
     std::array<const std::atomic<int32_t>*, kSlotCount> m_loopMode{};

@@ -18,11 +18,10 @@ namespace qor {
 
 struct SoundSystem {
     SoundSystem(platform::Platform& platform, FrameControl& frame, const std::string& gameDir,
-                ISoundHost* host = nullptr)
-        : ownHost(host ? nullptr : std::make_unique<ISoundHost>()),
-          manager(platform, settings),
-          lookup(platform, manager, gameDir),
-          channels(platform, settings, manager, lookup, frame, host ? *host : *ownHost) {}
+                ISoundHost& host)
+        : manager(platform, settings, channels),
+          lookup(platform, manager, gameDir, frame),
+          channels(platform, settings, manager, lookup, frame, host) {}
 
     // The slots stop while the channels they report to still exist.
     ~SoundSystem() { manager.ReleaseSound(); }
@@ -39,7 +38,6 @@ struct SoundSystem {
 
     SoundSettings settings;
     std::unique_ptr<ArcSoundArchive> bgmArchive, seArchive, cvArchive;
-    std::unique_ptr<ISoundHost> ownHost;  // until the subsystems above are wired in
     SoundManager manager;
     SoundLookup lookup;
     SoundChannels channels;

@@ -97,7 +97,6 @@ inline constexpr COLORREF kChoiceColour = 0xC0C0C0;
 // The voiced backlog entry under the cursor: a warm yellow, so it reads as "click to hear".
 inline constexpr COLORREF kBacklogMarkColour = 0x60E0FF;
 inline constexpr size_t kTextBufferBytes = 65536;
-inline constexpr int kStatementPageTurn = 1;
 
 struct BacklogEntry {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // place on the backlog page

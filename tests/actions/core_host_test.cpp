@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <variant>
 
-#include "app/action_text_wiring.h"
 #include "app/app_base.h"
 #include "input/logical_keys.h"
 #include "platform/input_state.h"
@@ -14,7 +13,6 @@
 #include "qortool/ogg_encoder.h"
 #include "script/command_table.h"
 #include "test_support.h"
-#include "text/text_fixture.h"
 
 namespace {
 
@@ -49,7 +47,7 @@ struct Core {
     }
     CKeyManager& keys() { return *app->Keys(); }
     SceneTables& tables() { return core->SceneState().Tables(); }
-    SoundSystem& sound() { return *core->Sound(); }
+    SoundSystem& sound() { return core->Sound(); }
     bool SlotPlays(int slot) { return sound().manager.Slot(slot).Active(); }
     // A quiet tone as a loose sound file of the game.
     void Tone(const std::string& rel, double seconds) {
@@ -96,13 +94,13 @@ TEST(CoreActions, WindowsAndWindowButtonsAreTheScenes) {
     w.buttons[0].action = "calllog";
     c.tables().windows.push_back(std::move(w));
     c.tables().currentWindow = 0;
-    c.core->Frame().waitState = wait::kLineClick;
+    c.core->Frame().waitState = kWaitLineClick;
 
     c.core->Actions().CancelRelease();
     EXPECT_EQ(c.tables().windows[0].state, kWindowHidden);
     c.core->Actions().DecideRelease(true);
     EXPECT_EQ(c.tables().windows[0].state, kWindowShown) << "the click brings the window back";
-    EXPECT_EQ(c.core->Frame().waitState, wait::kLineClick);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitLineClick);
 
     while (c.platform->queue().Take()) {
     }
@@ -113,11 +111,11 @@ TEST(CoreActions, WindowsAndWindowButtonsAreTheScenes) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->msg, platform::Msg::MouseWheel);
     EXPECT_EQ(m->wParam, kWheelBack);
-    EXPECT_EQ(c.core->Frame().waitState, wait::kLineClick) << "the button's click does not advance";
+    EXPECT_EQ(c.core->Frame().waitState, kWaitLineClick) << "the button's click does not advance";
 
     c.Cursor(100, 100);
     c.core->Actions().DecideRelease(true);
-    EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitNone);
 }
 
 TEST(CoreActions, ScriptButtonsTakeTheirStatesFromTheScene) {
@@ -130,7 +128,7 @@ TEST(CoreActions, ScriptButtonsTakeTheirStatesFromTheScene) {
     Button hidden = b;
     hidden.frame = kButtonHidden;
     c.tables().buttons.push_back(hidden);
-    c.core->Frame().waitState = wait::kButton;
+    c.core->Frame().waitState = kWaitButton;
 
     c.Cursor(400, 320);
     c.core->Actions().Hover();
@@ -138,23 +136,22 @@ TEST(CoreActions, ScriptButtonsTakeTheirStatesFromTheScene) {
     c.core->Actions().DecidePress();
     EXPECT_EQ(c.tables().buttons[0].frame, 2);
     c.core->Actions().DecideRelease(true);
-    EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitNone);
     EXPECT_EQ(c.tables().buttons[1].frame, kButtonHidden);
 }
 
 TEST(CoreActions, TheBacklogPagesAreTheMessageTextsEntries) {
     Core c;
     ASSERT_TRUE(c.started);
-    qor::testing::TextRig rig;
-    WireActionsToText(c.core->ActionHost(), rig.text, [](int) { return Sjis("選ぶ"); });
-    for (const char* line : {"一行目\\n", "二行目\\f", "三行目"}) rig.text.CaptureBacklog(Sjis(line));
+    CMessageText& text = c.core->Text();
+    for (const char* line : {"一行目\\n", "二行目\\f", "三行目"}) text.CaptureBacklog(Sjis(line));
     MessageWindow w;
     w.state = kWindowShown;
     c.tables().windows.push_back(std::move(w));
     c.tables().currentWindow = 0;
-    c.core->Frame().waitState = wait::kLineClick;
+    c.core->Frame().waitState = kWaitLineClick;
 
-    CoreActionHost& host = c.core->ActionHost();
+    adapters::ActionHost& host = c.core->ActionHost();
     ASSERT_EQ(host.BacklogCount(), 3);
     EXPECT_FALSE(host.BacklogEntry(0).closesPage);
     EXPECT_TRUE(host.BacklogEntry(1).closesPage);
@@ -164,26 +161,26 @@ TEST(CoreActions, TheBacklogPagesAreTheMessageTextsEntries) {
     c.core->Actions().WheelAction(kWheelBack);
     EXPECT_EQ(c.core->ActionState().backlogPos, 0);
     c.core->Actions().CancelRelease();
-    EXPECT_EQ(c.core->Frame().waitState, wait::kLineClick);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitLineClick);
 }
 
 TEST(CoreActions, CancelInAButtonWaitAnswersTheRbtnNumber) {
     Core c;
     ASSERT_TRUE(c.started);
-    c.core->Frame().waitState = wait::kButton;
+    c.core->Frame().waitState = kWaitButton;
     c.core->Actions().CancelRelease();
-    EXPECT_EQ(c.core->Frame().waitState, wait::kButton) << "no cancel value yet";
+    EXPECT_EQ(c.core->Frame().waitState, kWaitButton) << "no cancel value yet";
 
     c.Command(cmd::rbtn, {2});
     c.core->Actions().CancelRelease();
-    EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitNone);
     EXPECT_EQ(c.core->Script().Reg().tag, kTagInt);
     EXPECT_EQ(c.core->Script().Reg().i, 2);
 
     c.Command(cmd::btnreset, {-1});
-    c.core->Frame().waitState = wait::kButton;
+    c.core->Frame().waitState = kWaitButton;
     c.core->Actions().CancelRelease();
-    EXPECT_EQ(c.core->Frame().waitState, wait::kButton) << "btnreset(-1) clears it";
+    EXPECT_EQ(c.core->Frame().waitState, kWaitButton) << "btnreset(-1) clears it";
 }
 
 TEST(CoreActions, AClickStopsTheVoiceOnlyWithTheSetting) {
@@ -196,9 +193,9 @@ TEST(CoreActions, AClickStopsTheVoiceOnlyWithTheSetting) {
         c.sound().settings.stopVoiceOnClick = setting;
         c.sound().channels.SoundRequest("cv", "vo001", 1, 0);
         ASSERT_TRUE(c.SlotPlays(kSlotVoice));
-        c.core->Frame().waitState = wait::kLineClick;
+        c.core->Frame().waitState = kWaitLineClick;
         c.core->Actions().DecideRelease(true);
-        EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
+        EXPECT_EQ(c.core->Frame().waitState, kWaitNone);
         EXPECT_EQ(c.SlotPlays(kSlotVoice), setting == 0) << setting;
     }
 }
@@ -210,10 +207,10 @@ TEST(CoreActions, SkippingEndsTheEffectWaitAndStopsVoiceAndEffect) {
     c.Tone("cv/vo001.wav", 3);
     c.sound().channels.SoundRequest("cv", "vo001", 1, 0);
     c.Command(cmd::seon, {std::string("hit"), 1, 0});
-    ASSERT_EQ(c.core->Frame().waitState, wait::kEffect);
+    ASSERT_EQ(c.core->Frame().waitState, kWaitEffect);
     ASSERT_TRUE(c.SlotPlays(kSlotFirstEffect));
     c.core->Actions().KeyAction(key::kControl);
-    EXPECT_EQ(c.core->Frame().waitState, wait::kNone);
+    EXPECT_EQ(c.core->Frame().waitState, kWaitNone);
     EXPECT_FALSE(c.SlotPlays(kSlotFirstEffect));
     EXPECT_FALSE(c.SlotPlays(kSlotVoice));
 }
@@ -222,16 +219,15 @@ TEST(CoreActions, ABacklogClickReplaysTheEntrysVoiceUntilTheBacklogCloses) {
     Core c;
     ASSERT_TRUE(c.started);
     c.Tone("cv/ko001.wav", 3);
-    qor::testing::TextRig rig;
-    WireActionsToText(c.core->ActionHost(), rig.text, [](int) { return std::string(); });
-    for (const char* line : {"一行目\\n", "二行目\\f"}) rig.text.CaptureBacklog(Sjis(line));
-    rig.text.State().backlog[1].voice = "ko001";
+    CMessageText& text = c.core->Text();
+    for (const char* line : {"一行目\\n", "二行目\\f"}) text.CaptureBacklog(Sjis(line));
+    text.State().backlog[1].voice = "ko001";
     c.ShownWindow();
-    c.core->Frame().waitState = wait::kLineClick;
+    c.core->Frame().waitState = kWaitLineClick;
     c.core->Actions().WheelAction(kWheelBack);
     ASSERT_TRUE(c.core->Actions().BacklogShown());
 
-    BacklogEntry& voiced = rig.text.State().backlog[1];
+    BacklogEntry& voiced = text.State().backlog[1];
     voiced.left = 50, voiced.top = 100, voiced.right = 750, voiced.bottom = 140;
     c.Cursor(400, 120);
     c.core->Actions().DecideRelease(true);
@@ -251,7 +247,7 @@ TEST(CoreActions, AButtonsLabelIsDrawnAgainOverItsNewFrame) {
     b.label = Sjis("はじめから");
     b.labelX = 40, b.labelY = 12;
     c.tables().buttons.push_back(b);
-    c.core->Frame().waitState = wait::kButton;
+    c.core->Frame().waitState = kWaitButton;
     c.Cursor(400, 320);
     c.core->Actions().Hover();
     ASSERT_EQ(c.tables().buttons[0].frame, 1);
@@ -276,7 +272,7 @@ TEST(CoreActions, TheScaledPictureMapsTheCursorBothWays) {
     static_cast<PictureObject&>(b) = Picture(290, 300, 220, 48, 3);
     b.frame = kButtonNormal;
     c.tables().buttons.push_back(b);
-    c.core->Frame().waitState = wait::kButton;
+    c.core->Frame().waitState = kWaitButton;
 
     c.Cursor(240 + 400 * 1440 / 800, 320 * 1080 / 600);
     EXPECT_EQ(c.core->ActionHost().CursorScene(), (Point{400, 320}));

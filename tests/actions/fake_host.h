@@ -18,7 +18,7 @@ using namespace qor;
 
 struct FakeWindow {
     Point pos;
-    int shown = shown::kShown;
+    int shown = kWindowShown;
     std::vector<WindowButtonInfo> buttons;
     bool clickMark = false;
 };
@@ -30,7 +30,7 @@ public:
     // Scene tables.
     uint32_t wait = 0;
     int playMode = 1;
-    int textAdvanceMode = advance::kNormal;
+    int textAdvanceMode = kAdvanceNormal;
     int result = -100;
     std::vector<FakeWindow> windows;
     int current = 0;

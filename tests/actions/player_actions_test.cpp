@@ -21,30 +21,30 @@ TEST(InputDispatch, TheFirstHeldKeyInPriorityOrderDecides) {
         std::string logged;  // empty: nothing of note
         int modeAfter;
     } cases[] = {
-        {"decide before cancel", {kEnter, kSpace}, 1, wait::kPause, wait::kNone, "", 1},
-        {"decide ignored in play mode 0, cancel unseen", {kEnter, kSpace}, 0, wait::kLineClick, wait::kLineClick, "", 1},
-        {"decide ignored in play mode 3", {kEnter}, 3, wait::kPause, wait::kPause, "", 1},
-        {"cancel hides the window", {kSpace}, 1, wait::kLineClick, wait::kLineClick, "scene without windows", 1},
-        {"left blocks control", {kLeft, kLeftCtrl}, 1, wait::kLineClick, wait::kLineClick, "", 1},
-        {"shift blocks paging", {kLeftShift, kPageUp}, 1, wait::kLineClick, wait::kLineClick, "", 1},
-        {"right blocks V", {kRight, kV}, 1, wait::kLineClick, wait::kLineClick, "", 1},
-        {"control skips the click wait and ends", {kLeftCtrl}, 1, wait::kLineClick, wait::kNone, "stop voice", 1},
-        {"control does nothing with skipping off", {kRightCtrl}, 1, wait::kLineClick, wait::kLineClick, "", 0},
-        {"page up opens the backlog by a wheel notch", {kPageUp}, 1, wait::kLineClick, wait::kLineClick, "wheel back", 1},
-        {"page down", {kPageDown}, 1, wait::kLineClick, wait::kLineClick, "wheel forward", 1},
-        {"Z opens the save screen at a click wait", {kZ}, 1, wait::kPageClick, wait::kPageClick, "save screen", 1},
-        {"Z does nothing while the script runs", {kZ}, 1, wait::kNone, wait::kNone, "", 1},
-        {"X opens the load screen", {kX}, 1, wait::kChoice, wait::kChoice, "load screen", 1},
-        {"C at a choice", {kC}, 1, wait::kChoice, wait::kChoice, "wheel back", 1},
-        {"C while typing does nothing", {kC}, 1, wait::kTyping, wait::kTyping, "", 1},
-        {"V starts skip to choice", {kV}, 1, wait::kLineClick, wait::kNone, "stop voice", 8},
+        {"decide before cancel", {kEnter, kSpace}, 1, kWaitPause, kWaitNone, "", 1},
+        {"decide ignored in play mode 0, cancel unseen", {kEnter, kSpace}, 0, kWaitLineClick, kWaitLineClick, "", 1},
+        {"decide ignored in play mode 3", {kEnter}, 3, kWaitPause, kWaitPause, "", 1},
+        {"cancel hides the window", {kSpace}, 1, kWaitLineClick, kWaitLineClick, "scene without windows", 1},
+        {"left blocks control", {kLeft, kLeftCtrl}, 1, kWaitLineClick, kWaitLineClick, "", 1},
+        {"shift blocks paging", {kLeftShift, kPageUp}, 1, kWaitLineClick, kWaitLineClick, "", 1},
+        {"right blocks V", {kRight, kV}, 1, kWaitLineClick, kWaitLineClick, "", 1},
+        {"control skips the click wait and ends", {kLeftCtrl}, 1, kWaitLineClick, kWaitNone, "stop voice", 1},
+        {"control does nothing with skipping off", {kRightCtrl}, 1, kWaitLineClick, kWaitLineClick, "", 0},
+        {"page up opens the backlog by a wheel notch", {kPageUp}, 1, kWaitLineClick, kWaitLineClick, "wheel back", 1},
+        {"page down", {kPageDown}, 1, kWaitLineClick, kWaitLineClick, "wheel forward", 1},
+        {"Z opens the save screen at a click wait", {kZ}, 1, kWaitPageClick, kWaitPageClick, "save screen", 1},
+        {"Z does nothing while the script runs", {kZ}, 1, kWaitNone, kWaitNone, "", 1},
+        {"X opens the load screen", {kX}, 1, kWaitChoice, kWaitChoice, "load screen", 1},
+        {"C at a choice", {kC}, 1, kWaitChoice, kWaitChoice, "wheel back", 1},
+        {"C while typing does nothing", {kC}, 1, kWaitTyping, kWaitTyping, "", 1},
+        {"V starts skip to choice", {kV}, 1, kWaitLineClick, kWaitNone, "stop voice", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ActionRig rig;
         rig.host.playMode = c.playMode;
         rig.host.wait = c.waitBefore;
-        if (c.modeAfter == 0) rig.host.textAdvanceMode = advance::kOff;
+        if (c.modeAfter == 0) rig.host.textAdvanceMode = kAdvanceOff;
         rig.host.Cursor(100, 100);
         rig.Hold(c.keys);
         rig.actions.InputDispatch();
@@ -60,13 +60,13 @@ TEST(InputDispatch, TheFirstHeldKeyInPriorityOrderDecides) {
 
 TEST(InputDispatch, HeldControlSkipsAndStillSeesTheKeysBelowIt) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
+    rig.host.wait = kWaitLineClick;
     rig.host.passesBeforeRelease = 2;
     rig.Hold({kLeftCtrl, kPageDown});
     rig.actions.InputDispatch();
     EXPECT_TRUE(rig.host.Logged("wheel forward")) << "the nested dispatch ran";
-    EXPECT_EQ(rig.host.textAdvanceMode, advance::kNormal) << "the release of control ends the hold skip";
-    EXPECT_EQ(rig.host.wait, wait::kNone);
+    EXPECT_EQ(rig.host.textAdvanceMode, kAdvanceNormal) << "the release of control ends the hold skip";
+    EXPECT_EQ(rig.host.wait, kWaitNone);
 }
 
 // Decide (press and release as a click does), the wheel and cancel in each wait state.
@@ -81,31 +81,31 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         int modeAfter;
         std::string logged;
     } cases[] = {
-        {"pause", wait::kPause, 1, Click, wait::kNone, 1, ""},
-        {"line click erases the mark", wait::kLineClick, 1, Click, wait::kNone, 1, "erase click mark"},
-        {"line click ignored while holding skip", wait::kLineClick, 4, Click, wait::kLineClick, 4, ""},
-        {"line click ignored while skipping to a choice", wait::kLineClick, 8, Click, wait::kLineClick, 8, ""},
-        {"page click clears the page", wait::kPageClick, 1, Click, wait::kNone, 1, "clear page"},
-        {"wheel at a page click ends the skip", wait::kPageClick, 8, WheelForward, wait::kNone, 1, "clear page"},
-        {"wheel advances a line click", wait::kLineClick, 1, WheelForward, wait::kNone, 1, ""},
-        {"wheel back enters the backlog", wait::kLineClick, 1, WheelBack, wait::kBacklog, 1, "scene without windows"},
-        {"wheel takes no choice", wait::kChoice, 1, WheelForward, wait::kChoice, 1, ""},
-        {"click while typing finishes the page", wait::kTyping, 1, Click, wait::kTyping, 2, ""},
-        {"click while typing with skipping off", wait::kTyping, 0, Click, wait::kTyping, 0, ""},
-        {"click while typing during a hold skip", wait::kTyping, 4, Click, wait::kTyping, 4, ""},
-        {"movie", wait::kMovie, 1, Click, wait::kNone, 1, "stop movie"},
+        {"pause", kWaitPause, 1, Click, kWaitNone, 1, ""},
+        {"line click erases the mark", kWaitLineClick, 1, Click, kWaitNone, 1, "erase click mark"},
+        {"line click ignored while holding skip", kWaitLineClick, 4, Click, kWaitLineClick, 4, ""},
+        {"line click ignored while skipping to a choice", kWaitLineClick, 8, Click, kWaitLineClick, 8, ""},
+        {"page click clears the page", kWaitPageClick, 1, Click, kWaitNone, 1, "clear page"},
+        {"wheel at a page click ends the skip", kWaitPageClick, 8, WheelForward, kWaitNone, 1, "clear page"},
+        {"wheel advances a line click", kWaitLineClick, 1, WheelForward, kWaitNone, 1, ""},
+        {"wheel back enters the backlog", kWaitLineClick, 1, WheelBack, kWaitBacklog, 1, "scene without windows"},
+        {"wheel takes no choice", kWaitChoice, 1, WheelForward, kWaitChoice, 1, ""},
+        {"click while typing finishes the page", kWaitTyping, 1, Click, kWaitTyping, 2, ""},
+        {"click while typing with skipping off", kWaitTyping, 0, Click, kWaitTyping, 0, ""},
+        {"click while typing during a hold skip", kWaitTyping, 4, Click, kWaitTyping, 4, ""},
+        {"movie", kWaitModeChange, 1, Click, kWaitNone, 1, "stop movie"},
         {"timed effect ignores clicks", 1, 1, Click, 1, 1, ""},
-        {"cancel hides the windows", wait::kChoice, 1, Cancel, wait::kChoice, 1, "scene without windows"},
-        {"cancel ends skip to choice first", wait::kLineClick, 8, Cancel, wait::kLineClick, 1, ""},
-        {"cancel in a button wait without a cancel value", wait::kButton, 1, Cancel, wait::kButton, 1, ""},
-        {"cancel while the script runs", wait::kNone, 1, Cancel, wait::kNone, 1, ""},
+        {"cancel hides the windows", kWaitChoice, 1, Cancel, kWaitChoice, 1, "scene without windows"},
+        {"cancel ends skip to choice first", kWaitLineClick, 8, Cancel, kWaitLineClick, 1, ""},
+        {"cancel in a button wait without a cancel value", kWaitButton, 1, Cancel, kWaitButton, 1, ""},
+        {"cancel while the script runs", kWaitNone, 1, Cancel, kWaitNone, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ActionRig rig;
         rig.host.wait = c.wait;
         rig.host.textAdvanceMode = c.mode;
-        rig.host.checked106 = c.mode == advance::kSkipToChoice;
+        rig.host.checked106 = c.mode == kAdvanceSkipToChoice;
         rig.host.windows[0].clickMark = true;
         rig.host.backlog = {{0, 0, 0, 0, "", true}};
         rig.host.choices = {{30, 40, 300, 30, 1}};
@@ -118,7 +118,7 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         }
         EXPECT_EQ(rig.host.wait, c.waitAfter);
         EXPECT_EQ(rig.host.textAdvanceMode, c.modeAfter);
-        EXPECT_EQ(rig.host.checked106, c.modeAfter == advance::kSkipToChoice);
+        EXPECT_EQ(rig.host.checked106, c.modeAfter == kAdvanceSkipToChoice);
         if (!c.logged.empty()) {
             EXPECT_TRUE(rig.host.Logged(c.logged)) << c.logged;
         }
@@ -130,61 +130,61 @@ TEST(WaitStates, ButtonAndChoiceWaitsTakeClicksEvenWhileSkipping) {
         SCOPED_TRACE(mode);
         ActionRig rig;
         rig.host.textAdvanceMode = mode;
-        rig.host.wait = wait::kButton;
+        rig.host.wait = kWaitButton;
         rig.host.buttons = {{{290, 300, 220, 144, 3}, 0}, {{290, 366, 220, 144, 3}, 0}};
         rig.host.Cursor(300, 370);
         rig.actions.DecidePress();
         EXPECT_EQ(rig.host.buttons[1].state, 2);
         rig.actions.DecideRelease(true);
-        EXPECT_EQ(rig.host.wait, wait::kNone);
+        EXPECT_EQ(rig.host.wait, kWaitNone);
         EXPECT_EQ(rig.host.result, 1);
 
-        rig.host.wait = wait::kChoice;
+        rig.host.wait = kWaitChoice;
         rig.host.choices = {{40, 56, 690, 30, 1}, {40, 86, 690, 30, 1}};
         rig.host.Cursor(100, 420 + 90);
         rig.actions.Hover();
         ASSERT_EQ(rig.host.highlighted, 1);
         rig.actions.DecideRelease(true);
         EXPECT_EQ(rig.host.result, 1);
-        EXPECT_EQ(rig.host.wait, wait::kNone);
+        EXPECT_EQ(rig.host.wait, kWaitNone);
         EXPECT_EQ(rig.host.textAdvanceMode, mode == 4 ? 4 : 1) << "a hold skip outlives the choice";
     }
 }
 
 TEST(WaitStates, CancelValueAnswersAButtonWait) {
     ActionRig rig;
-    rig.host.wait = wait::kButton;
+    rig.host.wait = kWaitButton;
     rig.host.cancelValue = 7;
     rig.actions.CancelRelease();
     EXPECT_EQ(rig.host.result, 7);
-    EXPECT_EQ(rig.host.wait, wait::kNone);
+    EXPECT_EQ(rig.host.wait, kWaitNone);
 }
 
 TEST(WaitStates, ClickOnlyRestoresPlayerHiddenWindows) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
+    rig.host.wait = kWaitLineClick;
     rig.actions.CancelRelease();
-    ASSERT_EQ(rig.host.windows[0].shown, shown::kHiddenByPlayer);
+    ASSERT_EQ(rig.host.windows[0].shown, kWindowHidden);
     rig.actions.WheelAction(kWheelForward);
-    EXPECT_EQ(rig.host.wait, wait::kLineClick) << "the wheel does not act on a hidden window";
+    EXPECT_EQ(rig.host.wait, kWaitLineClick) << "the wheel does not act on a hidden window";
     rig.actions.DecideRelease(true);
-    EXPECT_EQ(rig.host.windows[0].shown, shown::kShown);
-    EXPECT_EQ(rig.host.wait, wait::kLineClick) << "the click that restores does not advance";
+    EXPECT_EQ(rig.host.windows[0].shown, kWindowShown);
+    EXPECT_EQ(rig.host.wait, kWaitLineClick) << "the click that restores does not advance";
     rig.actions.DecideRelease(true);
-    EXPECT_EQ(rig.host.wait, wait::kNone);
+    EXPECT_EQ(rig.host.wait, kWaitNone);
 }
 
 TEST(WaitStates, WindowsSwitchedOffByTheScriptAreLeftAlone) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
-    rig.host.windows[0].shown = shown::kOff;
+    rig.host.wait = kWaitLineClick;
+    rig.host.windows[0].shown = kWindowOff;
     rig.actions.CancelRelease();
-    EXPECT_EQ(rig.host.windows[0].shown, shown::kOff);
+    EXPECT_EQ(rig.host.windows[0].shown, kWindowOff);
     EXPECT_TRUE(rig.host.log.empty());
 }
 
 TEST(WaitStates, AWaitWithoutACurrentWindowReportsAndStays) {
-    for (uint32_t w : {wait::kLineClick, wait::kPageClick, wait::kChoice}) {
+    for (uint32_t w : {kWaitLineClick, kWaitPageClick, kWaitChoice}) {
         ActionRig rig;
         rig.host.wait = w;
         rig.host.current = -1;
@@ -192,7 +192,7 @@ TEST(WaitStates, AWaitWithoutACurrentWindowReportsAndStays) {
         rig.actions.DecidePress();
         rig.actions.DecideRelease(true);
         EXPECT_EQ(rig.host.wait, w);
-        const std::string text = w == wait::kChoice ? "PND_SLCT" : "PND_FPROMPT";
+        const std::string text = w == kWaitChoice ? "PND_SLCT" : "PND_FPROMPT";
         ASSERT_EQ(rig.host.log.size(), 2u);
         EXPECT_EQ(rig.host.log[1], "debug " + text + " がアクティブなウィンドウのない状態で発行されました。");
     }
@@ -200,40 +200,40 @@ TEST(WaitStates, AWaitWithoutACurrentWindowReportsAndStays) {
 
 TEST(TextAdvance, TransitionsAndTheSkipToChoiceCheck) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
+    rig.host.wait = kWaitLineClick;
     // V: 1 -> 8 with the check, and back.
     rig.actions.SkipToChoiceToggle();
     EXPECT_EQ(rig.host.textAdvanceMode, 8);
     EXPECT_TRUE(rig.host.checked106);
-    EXPECT_EQ(rig.host.wait, wait::kNone) << "the skip starts at once";
+    EXPECT_EQ(rig.host.wait, kWaitNone) << "the skip starts at once";
     rig.actions.SkipToChoiceToggle();
     EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
 
     // Refused at a choice and in the backlog, and at a click wait while a window is hidden.
-    for (uint32_t w : {wait::kChoice, wait::kBacklog}) {
+    for (uint32_t w : {kWaitChoice, kWaitBacklog}) {
         rig.host.wait = w;
         rig.actions.SkipToChoiceToggle();
         EXPECT_EQ(rig.host.textAdvanceMode, 1);
     }
-    rig.host.wait = wait::kPageClick;
-    rig.host.windows[0].shown = shown::kHiddenByPlayer;
+    rig.host.wait = kWaitPageClick;
+    rig.host.windows[0].shown = kWindowHidden;
     rig.actions.SkipToChoiceToggle();
     EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
 
     // At a pause with the window hidden the skip begins and ends at once; the check follows.
-    rig.host.wait = wait::kPause;
+    rig.host.wait = kWaitPause;
     rig.actions.SkipToChoiceToggle();
     EXPECT_EQ(rig.host.textAdvanceMode, 1);
     EXPECT_FALSE(rig.host.checked106);
-    EXPECT_EQ(rig.host.wait, wait::kPause);
+    EXPECT_EQ(rig.host.wait, kWaitPause);
 
     // Control: any nonzero mode becomes 4 and unchecks; from 2 as well.
-    rig.host.windows[0].shown = shown::kShown;
+    rig.host.windows[0].shown = kWindowShown;
     rig.host.textAdvanceMode = 8;
     rig.host.checked106 = true;
-    rig.host.wait = wait::kPageClick;
+    rig.host.wait = kWaitPageClick;
     rig.actions.KeyAction(key::kControl);
     EXPECT_EQ(rig.host.textAdvanceMode, 4);
     EXPECT_FALSE(rig.host.checked106);
@@ -241,14 +241,14 @@ TEST(TextAdvance, TransitionsAndTheSkipToChoiceCheck) {
 }
 
 TEST(TextAdvance, SkipEndsAnEffectWaitButKeepsTheBacklog) {
-    for (uint32_t w : {wait::kEffect, wait::kBacklog, wait::kPageClick}) {
+    for (uint32_t w : {kWaitEffect, kWaitBacklog, kWaitPageClick}) {
         ActionRig rig;
         rig.host.wait = w;
         rig.host.effectWaitMode = rig.host.effectPlaying = true;
         rig.actions.SkipNow();
-        EXPECT_EQ(rig.host.wait, w == wait::kBacklog ? wait::kBacklog : wait::kNone) << w;
+        EXPECT_EQ(rig.host.wait, w == kWaitBacklog ? kWaitBacklog : kWaitNone) << w;
         // A page wait is ended by its own bookkeeping, not cut short by the effect.
-        EXPECT_EQ(rig.host.Logged("end page wait"), w == wait::kPageClick) << w;
+        EXPECT_EQ(rig.host.Logged("end page wait"), w == kWaitPageClick) << w;
     }
 }
 
@@ -275,19 +275,19 @@ TEST(HitEdges, InclusiveAndStrictBounds) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         ActionRig rig;
         rig.host.Cursor(c.x, c.y);
-        rig.host.wait = wait::kLineClick;
+        rig.host.wait = kWaitLineClick;
         EXPECT_EQ(rig.actions.WindowButtonHit(true, true), c.windowButton ? 1 : 0);
 
-        rig.host.wait = wait::kChoice;
+        rig.host.wait = kWaitChoice;
         rig.host.choices = {{40, 56, 690, 30, 1}};
         rig.actions.Hover();
         EXPECT_EQ(rig.host.highlighted, c.choice ? 0 : -1);
 
-        rig.host.wait = wait::kButton;
+        rig.host.wait = kWaitButton;
         rig.host.buttons = {{{290, 300, 220, 144, 3}, 0}};
         EXPECT_EQ(rig.actions.ScriptButtonPressRelease(true), c.scriptButton ? 1 : 0);
 
-        rig.host.wait = wait::kLineClick;
+        rig.host.wait = kWaitLineClick;
         rig.host.backlog = {{0, 0, 0, 0, "", true}};
         rig.host.backlogButtons[0] = {200, 556, 80, 90, 3};
         rig.actions.BacklogNewestOnEntry();
@@ -298,17 +298,17 @@ TEST(HitEdges, InclusiveAndStrictBounds) {
 
 TEST(HitEdges, WindowButtonsActOnReleaseAndNotForTheWheel) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
+    rig.host.wait = kWaitLineClick;
     rig.host.Cursor(620, 570);
     rig.actions.WheelAction(kWheelForward);
-    EXPECT_EQ(rig.host.wait, wait::kLineClick) << "a wheel over a button does not advance";
+    EXPECT_EQ(rig.host.wait, kWaitLineClick) << "a wheel over a button does not advance";
     EXPECT_FALSE(rig.host.Logged("wheel back"));
     rig.actions.DecidePress();
     EXPECT_EQ(rig.host.windows[0].buttons[0].pressed, 2);
     rig.actions.DecideRelease(true);
     EXPECT_TRUE(rig.host.Logged("wheel back")) << "calllog opens the backlog";
     EXPECT_EQ(rig.host.windows[0].buttons[0].pressed, 0);
-    EXPECT_EQ(rig.host.wait, wait::kLineClick) << "the button's click does not advance";
+    EXPECT_EQ(rig.host.wait, kWaitLineClick) << "the button's click does not advance";
 
     struct Named {
         const char* name;
@@ -323,12 +323,12 @@ TEST(HitEdges, WindowButtonsActOnReleaseAndNotForTheWheel) {
     }
     rig.host.windows[0].buttons[0].state = kButtonDisabled;
     rig.actions.DecideRelease(true);
-    EXPECT_EQ(rig.host.wait, wait::kNone) << "a disabled button is not hit";
+    EXPECT_EQ(rig.host.wait, kWaitNone) << "a disabled button is not hit";
 }
 
 TEST(Navigation, ChoiceHighlightByKeys) {
     ActionRig rig;
-    rig.host.wait = wait::kChoice;
+    rig.host.wait = kWaitChoice;
     rig.host.choices = {{40, 56, 690, 30, 1}, {40, 86, 690, 30, 1}, {40, 116, 690, 30, 1}};
     struct Step {
         uint32_t key;
@@ -348,15 +348,15 @@ TEST(Navigation, ChoiceHighlightByKeys) {
     rig.host.highlighted = 1;
     rig.host.Cursor(20, 20);
     rig.actions.DecideRelease(true);
-    EXPECT_EQ(rig.host.wait, wait::kChoice);
-    rig.host.windows[0].shown = shown::kHiddenByPlayer;
+    EXPECT_EQ(rig.host.wait, kWaitChoice);
+    rig.host.windows[0].shown = kWindowHidden;
     rig.actions.KeyAction(key::kDown);
     EXPECT_EQ(rig.host.highlighted, 1) << "keys do not move a hidden window's highlight";
 }
 
 TEST(Navigation, ScriptButtonsWrapAndSkipDisabledOnes) {
     ActionRig rig;
-    rig.host.wait = wait::kButton;
+    rig.host.wait = kWaitButton;
     rig.host.buttons = {{{100, 100, 100, 60, 3}, 0}, {{100, 200, 100, 60, 3}, kButtonDisabled},
                         {{100, 300, 100, 60, 3}, 0}, {{100, 400, 0, 60, 3}, 0}};
     rig.host.Cursor(0, 0);
@@ -384,7 +384,7 @@ TEST(Navigation, ScriptButtonsWrapAndSkipDisabledOnes) {
 // Entries: a page of two, a page of two, and one line of the page in progress.
 struct BacklogRig : ActionRig {
     BacklogRig() {
-        host.wait = wait::kPageClick;
+        host.wait = kWaitPageClick;
         for (bool closes : {false, true, false, true, false}) host.backlog.push_back({0, 0, 0, 0, "", closes});
     }
 };
@@ -393,7 +393,7 @@ TEST(Backlog, PagesBackAndForwardThenLeaves) {
     BacklogRig rig;
     rig.actions.WheelAction(kWheelBack);
     EXPECT_EQ(rig.state.backlogPos, 4) << "the page in progress is the newest page";
-    EXPECT_EQ(rig.host.wait, wait::kBacklog);
+    EXPECT_EQ(rig.host.wait, kWaitBacklog);
     EXPECT_TRUE(rig.host.backlogMenu);
     const int steps[][2] = {{+1, 2}, {+1, 0}, {+1, 0}, {-1, 2}, {-1, 4}};
     for (auto [back, pos] : steps) {
@@ -402,7 +402,7 @@ TEST(Backlog, PagesBackAndForwardThenLeaves) {
     }
     rig.actions.WheelAction(kWheelForward);
     EXPECT_FALSE(rig.actions.BacklogShown());
-    EXPECT_EQ(rig.host.wait, wait::kPageClick) << "the wait from before the backlog returns";
+    EXPECT_EQ(rig.host.wait, kWaitPageClick) << "the wait from before the backlog returns";
     EXPECT_FALSE(rig.host.backlogMenu);
 }
 
@@ -410,7 +410,7 @@ TEST(Backlog, HomeEndAndButtons) {
     BacklogRig rig;
     rig.actions.KeyAction(key::kHome);
     EXPECT_EQ(rig.state.backlogPos, 0);
-    EXPECT_EQ(rig.host.wait, wait::kBacklog);
+    EXPECT_EQ(rig.host.wait, kWaitBacklog);
     rig.actions.KeyAction(key::kEnd);
     EXPECT_EQ(rig.state.backlogPos, 4);
 
@@ -426,7 +426,7 @@ TEST(Backlog, HomeEndAndButtons) {
     rig.host.Cursor(440, 570);  // button 4: close
     rig.actions.DecideRelease(true);
     EXPECT_FALSE(rig.actions.BacklogShown());
-    EXPECT_EQ(rig.host.wait, wait::kPageClick);
+    EXPECT_EQ(rig.host.wait, kWaitPageClick);
 }
 
 TEST(Backlog, VoicesReplayFromTheShownPageOnly) {
@@ -449,11 +449,11 @@ TEST(Backlog, VoicesReplayFromTheShownPageOnly) {
 
 TEST(Backlog, NothingToShowWithoutEntries) {
     ActionRig rig;
-    rig.host.wait = wait::kLineClick;
+    rig.host.wait = kWaitLineClick;
     rig.actions.WheelAction(kWheelBack);
     rig.actions.KeyAction(key::kHome);
     EXPECT_FALSE(rig.actions.BacklogShown());
-    EXPECT_EQ(rig.host.wait, wait::kLineClick);
+    EXPECT_EQ(rig.host.wait, kWaitLineClick);
 }
 
 }  // namespace

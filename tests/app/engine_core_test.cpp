@@ -101,28 +101,6 @@ TEST(EngineCore, QuitConfirmationYesClosesNoGoesOn) {
     }
 }
 
-TEST(EngineCore, SecondCloseDuringAConfirmationIsRefused) {
-    Engine e;
-    ASSERT_TRUE(e.Start());
-    intptr_t second = -1;
-    e.app->Core()->confirmMode = [&](int) {
-        second = e.app->Window()->Send({platform::Msg::Close});
-        return 0;  // the player answers no
-    };
-    EXPECT_EQ(e.app->Window()->Send({platform::Msg::Close}), 1);
-    EXPECT_EQ(second, 1);
-    EXPECT_TRUE(e.Trace().empty()) << "the mode answered, so no fallback box";
-    EXPECT_EQ(e.app->State(), AppState::Active);
-}
-
-TEST(EngineCore, ConfirmationModeThatCannotShowFallsBackToTheBox) {
-    Engine e(platform::AnswerPolicy::Yes);
-    ASSERT_TRUE(e.Start());
-    e.app->Core()->confirmMode = [](int) { return -1; };
-    EXPECT_EQ(e.app->Window()->Send({platform::Msg::Close}), 0);
-    EXPECT_EQ(e.app->State(), AppState::Destroyed);
-}
-
 TEST(EngineCore, BlendTables) {
     Engine e;
     ASSERT_TRUE(e.Start());

@@ -1,7 +1,9 @@
 // The frame update's order and its step-flag, repeat and render-interval rules; the pass pacing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/frame_update.h"
 
@@ -9,25 +11,24 @@ namespace {
 
 using namespace qor;
 
-struct Recorder {
+// Logs each part as it runs; the step, the render and the typing may be replaced by a test.
+struct Recorder final : IFrameParts {
     std::string log;
     uint32_t wheel = 0;
     bool closing = false;
-    FrameParts parts;
-    Recorder() {
-        parts.refreshCursor = [this] { log += "cursor "; };
-        parts.takeWheel = [this] {
-            uint32_t w = wheel;
-            wheel = 0;
-            return w;
-        };
-        parts.wheelAction = [this](uint32_t) { log += "wheel "; };
-        parts.hover = [this] { log += "hover "; };
-        parts.closing = [this] { return closing; };
-        parts.renderScene = [this] { log += "render "; };
-        parts.advanceTyping = [this] { log += "type "; };
-        parts.presentScaled = [this] { log += "present "; };
-    }
+    std::function<void()> step = [this] { log += "step "; };
+    std::function<void()> render = [this] { log += "render "; };
+    std::function<void()> typing = [this] { log += "type "; };
+
+    void RefreshCursor() override { log += "cursor "; }
+    uint32_t TakeWheel() override { return std::exchange(wheel, 0); }
+    void WheelAction(uint32_t) override { log += "wheel "; }
+    void Hover() override { log += "hover "; }
+    bool Closing() override { return closing; }
+    void FrameStep() override { step(); }
+    void RenderScene() override { render(); }
+    void AdvanceTyping() override { typing(); }
+    void PresentScaled() override { log += "present "; }
 };
 
 TEST(FrameUpdate, RunsItsPartsInOrder) {
@@ -36,9 +37,8 @@ TEST(FrameUpdate, RunsItsPartsInOrder) {
     FrameControl fc;
     fc.stepFlag = 1;
     fc.statementKind = kStatementText;
-    fc.frameStep = [&] { r.log += "step "; };
     r.wheel = 0x00780000;
-    RunFrameUpdate(fc, r.parts, clock);
+    RunFrameUpdate(fc, r, clock);
     EXPECT_EQ(r.log, "cursor wheel hover step render type present ");
     EXPECT_EQ(fc.stepFlag, 1) << "typing sets the step flag again";
     EXPECT_EQ(fc.stepRunning, 0);
@@ -50,12 +50,11 @@ TEST(FrameUpdate, AFrameWithStepFlagZeroOnlyHandlesInputAndSetsTheFlag) {
     FrameControl fc;
     fc.stepFlag = 0;
     fc.statementKind = kStatementText;
-    fc.frameStep = [&] { r.log += "step "; };
-    RunFrameUpdate(fc, r.parts, clock);
+    RunFrameUpdate(fc, r, clock);
     EXPECT_EQ(r.log, "cursor hover ");
     EXPECT_EQ(fc.stepFlag, 1);
     r.log.clear();
-    RunFrameUpdate(fc, r.parts, clock);
+    RunFrameUpdate(fc, r, clock);
     EXPECT_EQ(r.log, "cursor hover step render type present ");
 }
 
@@ -79,14 +78,14 @@ TEST(FrameUpdate, RepeatRequestsRunMoreStepsUntilStoppedOrClosing) {
         FrameControl fc;
         fc.stepFlag = 1;
         int steps = 0;
-        fc.frameStep = [&] {
+        r.step = [&] {
             EXPECT_EQ(fc.stepRunning, 1);
             EXPECT_EQ(fc.stepRepeatRequest, 0) << "cleared before every step";
             if (steps == 0 && c.stopRequest) fc.stepStopRequest = 1;
             if (steps < c.repeats) fc.stepRepeatRequest = 1;
             ++steps;
         };
-        RunFrameUpdate(fc, r.parts, clock);
+        RunFrameUpdate(fc, r, clock);
         EXPECT_EQ(steps, c.expectedSteps) << c.what;
         EXPECT_EQ(fc.stepStopRequest, 0) << c.what;
         EXPECT_EQ(fc.stepRepeatRequest, 0) << c.what;
@@ -97,12 +96,12 @@ TEST(FrameUpdate, SceneRendersAtMostOncePer33Ms) {
     Recorder r;
     platform::VirtualClock clock(1000);
     FrameControl fc;
-    fc.frameStep = [&] { fc.stepFlag = 1; };  // the interpreter keeps the flag set
+    r.step = [&] { fc.stepFlag = 1; };  // the interpreter keeps the flag set
     fc.stepFlag = 1;
     int renders = 0;
-    r.parts.renderScene = [&] { ++renders; };
+    r.render = [&] { ++renders; };
     for (int ms = 0; ms < 330; ++ms) {
-        RunFrameUpdate(fc, r.parts, clock);
+        RunFrameUpdate(fc, r, clock);
         clock.Advance(1);
     }
     EXPECT_EQ(renders, 10);
@@ -127,8 +126,8 @@ TEST(FrameUpdate, TypingRunsOnlyForATextLineThatIsNotWaiting) {
         fc.statementKind = c.kind;
         fc.waitState = c.wait;
         bool typed = false;
-        r.parts.advanceTyping = [&] { typed = true; };
-        RunFrameUpdate(fc, r.parts, clock);
+        r.typing = [&] { typed = true; };
+        RunFrameUpdate(fc, r, clock);
         EXPECT_EQ(typed, c.types) << c.kind << " " << c.wait;
         EXPECT_EQ(fc.stepFlag, c.types ? 1 : 0);
     }

@@ -2,39 +2,50 @@
 // update on the virtual clock, the wave and the particle layer drawn where the scene composes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "effects/effects_layer.h"
 #include "scene/scene_fixture.h"
 
 namespace qor::test {
 namespace {
 
+// The effects layer's host as the tests set it up: the haze filter, a window-text counter, the
+// save/load switches recorded; masks only when a test gives them.
+struct FakeEffectsHost final : IEffectsHost {
+    const int* vectorFlag = nullptr;
+    int windowTexts = 0;
+    std::vector<bool> saveLoad;
+    std::function<bool(std::string_view, std::vector<uint8_t>&)> loadMask;
+    std::function<bool()> pump;
+
+    bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) override {
+        return loadMask && loadMask(name, plane);
+    }
+    bool LoadFilter(std::string_view name, CBuffer& out) override {
+        if (name != "haze") return false;
+        out.Create(800, 600, vectorFlag);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) *out.Pixel(x, y) = 0x80FFFFFFu;
+        return true;
+    }
+    void ErrorBox(std::string_view) override {}
+    void RedrawWindowText() override { ++windowTexts; }
+    void EnableSaveLoad(bool on) override { saveLoad.push_back(on); }
+    bool Pump() override { return pump && pump(); }
+};
+
 class EffectsLayerTest : public SceneTest {
 protected:
     EffectsLayerTest() {
-        EffectsLinks l;
-        l.scene = scene.get();
-        l.screens = &screens;
-        l.platform = &platform;
-        l.frame = &frame;
-        l.ops = &ops;
-        l.effectsOff = &effectsOff;
-        l.textAdvanceMode = &advanceMode;
-        l.vectorFlag = &vectorFlag;
-        l.scenePending = &scenePending;
-        l.faded = &faded;
-        l.monoMode = &monoMode;
-        l.redrawWindowText = [this] { ++windowTexts; };
-        l.loadFilter = [this](std::string_view name, CBuffer& out) {
-            if (name != "haze") return false;
-            out.Create(800, 600, &vectorFlag);
-            for (int y = 0; y < 600; ++y)
-                for (int x = 0; x < 800; ++x) *out.Pixel(x, y) = 0x80FFFFFFu;
-            return true;
-        };
-        effects = std::make_unique<EffectsLayer>(l);
+        effectsHost.vectorFlag = &vectorFlag;
+        effectsHost.pump = host.pump;
+        effects = std::make_unique<EffectsLayer>(
+            EffectsLinks{*scene, screens, platform, frame, ops, flags, monoMode, effectsOff},
+            effectsHost);
+        effectsSide.to = effects.get();
         effects->Attach();
         effects->RegisterCommands(registry);
-        scene->Host().enableSaveLoad = [this](bool on) { saveLoad.push_back(on); };
         Run(cmd::spr, {4});
         pictures["old"] = Solid(kKindColour, 800, 600, 0xFF102030);
         pictures["new"] = Solid(kKindColour, 800, 600, 0xFF405060);
@@ -62,8 +73,8 @@ protected:
         scene->Update();
     }
 
-    int effectsOff = 0, monoMode = -1, windowTexts = 0;
-    std::vector<bool> saveLoad;
+    int effectsOff = 0, monoMode = -1;
+    FakeEffectsHost effectsHost;
     std::unique_ptr<EffectsLayer> effects;
 };
 
@@ -78,20 +89,20 @@ TEST_F(EffectsLayerTest, UdCrossFadeWaitsAndEnds) {
     EXPECT_EQ(frame.waitState, 0u);
     EXPECT_EQ(At(screens.front, 5, 5), 0x405060u);
     EXPECT_EQ(At(screens.base, 5, 5), 0x405060u);
-    EXPECT_EQ(saveLoad, (std::vector<bool>{false, true}));
+    EXPECT_EQ(effectsHost.saveLoad, (std::vector<bool>{false, true}));
 }
 
 TEST_F(EffectsLayerTest, SkippingShowsTheNewPictureAtTheFirstUpdate) {
     Run(cmd::bgon, {"new", 0, 0});
-    advanceMode = 4;
+    frame.textAdvanceMode = 4;
     Run(cmd::ud, {1, 500});
     EXPECT_EQ(UpdateToEnd(), 1);
     EXPECT_EQ(At(screens.front, 400, 300), 0x405060u);
-    advanceMode = 1;
+    frame.textAdvanceMode = 1;
     effectsOff = 1;
     Run(cmd::bout, {0});
     EXPECT_EQ(UpdateToEnd(), 1);
-    EXPECT_EQ(faded, 1);
+    EXPECT_EQ(flags.faded, 1);
     EXPECT_EQ(At(screens.front, 400, 300), 0u);
 }
 
@@ -100,14 +111,14 @@ TEST_F(EffectsLayerTest, FadeOutToBlackOverTheDefault) {
     EXPECT_EQ(frame.waitState, 1u);
     const int updates = UpdateToEnd();
     EXPECT_EQ(updates, 31);  // 1000 ms
-    EXPECT_EQ(faded, 1);
+    EXPECT_EQ(flags.faded, 1);
     EXPECT_EQ(At(screens.front, 400, 300), 0u);
     EXPECT_EQ(At(screens.scene, 400, 300), 0u);
 }
 
 TEST_F(EffectsLayerTest, MaskTransitionLoadsTheNamedMask) {
     std::string asked;
-    effects->Transitions().Host().loadMask = [&](std::string_view name, std::vector<uint8_t>& plane) {
+    effectsHost.loadMask = [&](std::string_view name, std::vector<uint8_t>& plane) {
         asked = std::string(name);
         plane.assign(800 * 600, 0);
         return true;

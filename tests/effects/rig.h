@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "graphics/blit.h"
@@ -28,15 +29,17 @@ inline uint32_t NewPixel(int x, int y) {
     return static_cast<uint32_t>(b | (g << 8) | (r << 16));
 }
 
-struct EffectsRig {
+struct EffectsRig final : IScreenEffectsHost {
     TestPlatform platform;
     VirtualScreens screens{platform, nullptr};
     int effectsOff = 0;
-    ParticleLayer particles{&effectsOff, nullptr};
+    ParticleLayer particles{effectsOff, nullptr};
     OperationQueue queue;
     uint32_t now = 1000;
     bool skipping = false;
     int composed = 0, ended = 0, faded = 0, scenePending = 0, shown = 0;
+    // A mask loader the test may set; without one no mask is found.
+    std::function<bool(std::string_view, std::vector<uint8_t>&)> loadMask;
     std::unique_ptr<ScreenEffects> effects;
 
     EffectsRig() {
@@ -45,30 +48,33 @@ struct EffectsRig {
         Paint(screens.scene, OldPixel);
         Paint(screens.base, OldPixel);
         Paint(screens.front, OldPixel);
-        EffectHost host;
-        host.now = [this] { return now; };
-        host.fastForward = [this] { return skipping || effectsOff != 0; };
-        host.compose = [this](bool) {
-            ++composed;
-            Paint(screens.overlay, NewPixel);
-            Paint(screens.scene, NewPixel);
-        };
-        host.windowShown = [] { return false; };
-        host.startOperation = [this](const Operation& op) {
-            if (queue.Current().kind == 0)
-                queue.SetCurrent(op);
-            else
-                queue.Push(op);
-        };
-        host.endOperation = [this] {
-            ++ended;
-            queue.Pop();
-        };
-        host.showWholeScreen = [this] { ++shown; };
-        host.setScenePending = [this] { scenePending = 1; };
-        host.setFaded = [this](int f) { faded = f; };
-        effects = std::make_unique<ScreenEffects>(screens, particles, std::move(host));
+        effects = std::make_unique<ScreenEffects>(screens, particles, *this);
     }
+
+    uint32_t Now() override { return now; }
+    bool FastForward() override { return skipping || effectsOff != 0; }
+    void Compose(bool) override {
+        ++composed;
+        Paint(screens.overlay, NewPixel);
+        Paint(screens.scene, NewPixel);
+    }
+    bool WindowShown() override { return false; }
+    bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) override {
+        return loadMask && loadMask(name, plane);
+    }
+    void StartOperation(const Operation& op) override {
+        if (queue.Current().kind == 0)
+            queue.SetCurrent(op);
+        else
+            queue.Push(op);
+    }
+    void EndOperation() override {
+        ++ended;
+        queue.Pop();
+    }
+    void ShowWholeScreen() override { ++shown; }
+    void SetScenePending() override { scenePending = 1; }
+    void SetFaded(int f) override { faded = f; }
 
     template <class F>
     static void Paint(const CBuffer& b, F f) {

@@ -85,7 +85,7 @@ TEST(Transitions, MaskDarkAreasChangeFirstAndAMissingMaskKeepsThePrevious) {
     EffectsRig rig;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x) rig.effects->mask[y * 800 + x] = x < 400 ? 0 : 255;
-    rig.effects->Host().loadMask = [](std::string_view name, std::vector<uint8_t>&) {
+    rig.loadMask = [](std::string_view name, std::vector<uint8_t>&) {
         EXPECT_EQ(name, "none.msk");
         return false;
     };

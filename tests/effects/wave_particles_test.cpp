@@ -125,7 +125,7 @@ TEST(ParticleLayer, PicturesHaveTheirSizesAndAlpha) {
 
 TEST(ParticleLayer, APetalCutByTheBottomShowsItsOwnFrame) {
     int off = 0;
-    ParticleLayer layer(&off, nullptr);
+    ParticleLayer layer(off, nullptr);
     ASSERT_EQ(layer.CreateWeather(), -1);
     layer.Fall(3);
     // Move every particle out of sight but one small petal, 6 rows above the bottom, on frame 5.
@@ -162,7 +162,7 @@ TEST(ParticleLayer, APetalCutByTheBottomShowsItsOwnFrame) {
 // Screen pixel (c, r) shows filter pixel ((X + c) mod W, (Y + r) mod H), blended at the opacity.
 TEST(ParticleLayer, FilterTilesThePictureOverTheScreen) {
     int off = 0;
-    ParticleLayer layer(&off, nullptr);
+    ParticleLayer layer(off, nullptr);
     const int W = 1000, H = 700;
     auto pix = [](int x, int y) {
         return static_cast<uint32_t>(0xFF000000u | (x * 7 & 0xFF) | ((y * 3 & 0xFF) << 8) | ((x / 4 & 0xFF) << 16));
@@ -198,7 +198,8 @@ TEST(ParticleLayer, FilterTilesThePictureOverTheScreen) {
 }
 
 TEST(ParticleLayer, SavedStateIsRestoredAfterLoading) {
-    ParticleLayer layer(nullptr, nullptr);
+    const int on = 0;
+    ParticleLayer layer(on, nullptr);
     ASSERT_EQ(layer.CreateWeather(), -1);
     int loads = 0;
     const ParticleLayer::FilterLoader load = [&](std::string_view name, CBuffer& out) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "qortool/offline_script_host.h"
 #include "script/script_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,12 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return qor::platform::CreateHeadlessPlatform(o);
     }();
     qor::FrameControl frame;
-    qor::ScriptEngine engine(*platform, frame);
-    engine.HostHooks().messageBox = [](std::string_view, std::string_view) {};
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    engine.HostHooks().readScript = [&text](std::string_view) {
-        return qor::ScriptFile{qor::ScriptFileStatus::Loaded, text};
-    };
+    // Every script name reads the fuzzed text.
+    struct Host : qortool::OfflineScriptHost {
+        std::string text;
+        qor::ScriptFile ReadScript(std::string_view) override {
+            return {qor::ScriptFileStatus::Loaded, text};
+        }
+    } host;
+    host.text.assign(reinterpret_cast<const char*>(data), size);
+    qor::ScriptEngine engine(*platform, frame, host, host);
     engine.RegisterPredefined();
     engine.playMode = size % 3;
     engine.LoadScript("FUZZ", "START");
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 200 && !engine.Stopped(); ++i) {
         frame.waitState = 0;
         frame.stepRepeatRequest = 0;
-        frame.frameStep();
+        engine.RunFrameStep();
     }
     return 0;
 }

@@ -46,7 +46,7 @@ protected:
     GoldenTest() {
         res.OpenArchives(dir.str() + "/");
         loader = std::make_unique<PictureLoader>(platform, res, dir.str() + "/");
-        scene->Host().loadPicture = [this](Picture& pic, std::string_view name, int mode,
+        host.loadPicture = [this](Picture& pic, std::string_view name, int mode,
                                            bool mono, bool expand8) {
             return loader->LoadPicture(pic, name, res.pictures, mode, mono, expand8) == 1;
         };
@@ -159,10 +159,10 @@ TEST_F(GoldenTest, WindowButtonsGaugesAndAnimation) {
     Run(cmd::wnd, {0, 7, "icon", 660, 110});
     Run(cmd::wnd, {0, 9, "wbtn", "backlog", 420, 8, "", 0, 0});
     Run(cmd::wnd, {0, 9, "wbtn", "save", 510, 8, "", 0, 0});
-    scene->Host().mousePosition = [] { return Point2{480, 450}; };
-    advanceMode = 4;  // the window appears at once
+    host.mousePosition = [] { return Point{480, 450}; };
+    frame.textAdvanceMode = 4;  // the window appears at once
     Run(cmd::wndon, {0});
-    advanceMode = 1;
+    frame.textAdvanceMode = 1;
     frame.waitState = kWaitLineClick;  // the click wait shows the click icon
     clock().SleepMs(kIconFrameMs);  // the icon one frame into its count
     // The fade's two compositions stepped the animation twice: the update shows its third frame.

@@ -21,8 +21,7 @@ struct Rig : SceneTest {
     uint32_t draws = 0;
 
     Rig() {
-        scene->SetText(nullptr);
-        scene->Host().random = [this] { return static_cast<int>(++draws * 37 % 200); };
+        host.random = [this] { return static_cast<int>(++draws * 37 % 200); };
         pictures["bg"] = MakePicture(kKindColour, 800, 600, [](int x, int y) {
             return 0xFF000000u | (uint32_t(x * 7 ^ y * 3) & 0xFFFFFF);
         });

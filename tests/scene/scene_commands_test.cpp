@@ -286,7 +286,7 @@ TEST_F(SceneTest, CgonRecordsTheSeenPicture) {
     Run(cmd::spr, {1});
     pictures["ev01"] = Solid(kKindColour, 800, 600, 0xFF000000);
     std::vector<std::string> seen;
-    scene->Host().markCgSeen = [&](std::string_view n) { seen.emplace_back(n); };
+    host.markCgSeen = [&](std::string_view n) { seen.emplace_back(n); };
     Run(cmd::fill, {1, 2, 3});
     Run(cmd::bgon, {"ev01", 0, 0});
     EXPECT_TRUE(seen.empty());
@@ -300,7 +300,7 @@ TEST_F(SceneTest, CgonRecordsTheSeenPicture) {
 
 TEST_F(SceneTest, ButtonWait) {
     int stops = 0;
-    scene->Host().stopSkipping = [&] { ++stops; };
+    host.stopSkipping = [&] { ++stops; };
     Run(cmd::btnenable, {0});
     EXPECT_EQ(frame.waitState, kWaitButton);
     EXPECT_EQ(stops, 1);

@@ -106,24 +106,89 @@ struct TextStub : ISceneText {
     void WindowCleared(int index) override { cleared.push_back(index); }
 };
 
+// The scene's host as a test sets it up: each answer from a function the test may set, else the
+// quiet default (no picture, effects on, nothing pressed, no backlog).
+struct FakeSceneHost final : ISceneHost {
+    std::function<bool(Picture&, std::string_view, int, bool, bool)> loadPicture;
+    std::function<bool(Picture&, std::string_view)> loadPlainPicture;
+    std::function<std::string()> saveFolder;
+    std::function<bool()> pump;
+    std::function<void(bool)> enableSaveLoad;
+    std::function<void(std::string_view)> markCgSeen;
+    std::function<Point()> mousePosition;
+    std::function<bool()> mouseHeld;
+    std::function<void()> stopSkipping;
+    std::function<int()> random;
+    int windowOpacity = 70;
+    bool effectsOff = false;
+    platform::IClock* clock = nullptr;  // seeds the default random draws
+
+    bool LoadPicture(Picture& pic, std::string_view name, int mode, bool mono, bool expand8) override {
+        return loadPicture && loadPicture(pic, name, mode, mono, expand8);
+    }
+    bool LoadPlainPicture(Picture& pic, std::string_view name) override {
+        return loadPlainPicture && loadPlainPicture(pic, name);
+    }
+    std::string SaveFolder() override { return saveFolder ? saveFolder() : std::string(); }
+    int WindowOpacity() override { return windowOpacity; }
+    bool EffectsOff() override { return effectsOff; }
+    bool Pump() override { return pump && pump(); }
+    bool AdvanceInput() override { return false; }
+    bool LeavingScenario() override { return false; }
+    void EnableSaveLoad(bool on) override {
+        if (enableSaveLoad) enableSaveLoad(on);
+    }
+    void MarkCgSeen(std::string_view name) override {
+        if (markCgSeen) markCgSeen(name);
+    }
+    Point MousePosition() override { return mousePosition ? mousePosition() : Point{-1, -1}; }
+    bool MouseHeld() override { return mouseHeld && mouseHeld(); }
+    void OpenBacklog() override {}
+    void StopSkipping() override {
+        if (stopSkipping) stopSkipping();
+    }
+    int Random() override {
+        if (random) return random();
+        if (!seeded) {
+            state = clock ? clock->NowMs() % 32767 : 0;
+            seeded = true;
+        }
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t state = 0;
+    bool seeded = false;
+};
+
+// The scene's effects side: nothing runs unless a test hands over a real effects layer.
+struct ForwardedEffects final : ISceneEffects {
+    ISceneEffects* to = nullptr;
+    bool WaveRunning() override { return to && to->WaveRunning(); }
+    void DrawWave(const CBuffer& overlay, const CBuffer& scene, bool advance) override {
+        if (to) to->DrawWave(overlay, scene, advance);
+    }
+    bool ParticlesOn() override { return to && to->ParticlesOn(); }
+    void DrawParticles(const CBuffer& target, bool advance) override {
+        if (to) to->DrawParticles(target, advance);
+    }
+};
+
+// No voice plays unless a test hands over a lip-sync source.
+struct ForwardedLipSync final : ILipSyncSource {
+    ILipSyncSource* to = nullptr;
+    const LipSyncTimeline* Current() override { return to ? to->Current() : nullptr; }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest() : screens(platform, &vectorFlag) {
         screens.Create();
         division.resize(256 * 256);
         FillDivisionTable(division.data());
-        SceneLinks l;
-        l.platform = &platform;
-        l.screens = &screens;
-        l.frame = &frame;
-        l.ops = &ops;
-        l.division = division.data();
-        l.scenePending = &scenePending;
-        l.faded = &faded;
-        l.textAdvanceMode = &advanceMode;
-        scene = std::make_unique<Scene>(l);
-        SceneHost& h = scene->Host();
-        h.loadPicture = [this](Picture& pic, std::string_view name, int, bool, bool) {
+        host.clock = &platform.clock();
+        host.loadPicture = [this](Picture& pic, std::string_view name, int, bool, bool) {
             auto it = pictures.find(platform::SjisToUtf8(name));
             if (it == pictures.end()) {
                 ++missing;
@@ -134,13 +199,14 @@ protected:
             pic.name = keepName;
             return true;
         };
-        h.pump = [this] {
+        host.pump = [this] {
             clock().SleepMs(1);
             return true;
         };
-        h.windowOpacity = [] { return 70; };
+        scene = std::make_unique<Scene>(
+            SceneLinks{platform, screens, frame, ops, division.data(), flags}, host, text,
+            effectsSide, lipSync);
         scene->RegisterCommands(registry);
-        scene->SetText(&text);
     }
 
     platform::VirtualClock& clock() { return static_cast<platform::VirtualClock&>(platform.clock()); }
@@ -156,10 +222,13 @@ protected:
     std::vector<uint8_t> division;
     FrameControl frame;
     OperationQueue ops;
-    int scenePending = 0, faded = 0, advanceMode = 1;
+    SceneFlags flags;
+    FakeSceneHost host;
+    TextStub text;
+    ForwardedEffects effectsSide;
+    ForwardedLipSync lipSync;
     std::unique_ptr<Scene> scene;
     CommandRegistry registry;
-    TextStub text;
     std::map<std::string, Picture> pictures;
     int missing = 0;
 };

@@ -23,7 +23,7 @@ struct EffectsStub : ISceneEffects {
 
 class RenderTest : public SceneTest {
 protected:
-    RenderTest() { scene->SetEffects(&effects); }
+    RenderTest() { effectsSide.to = &effects; }
     EffectsStub effects;
 };
 
@@ -153,19 +153,19 @@ TEST_F(RenderTest, IdleRedrawWaitsForTheTransitionAndForAnimation) {
     EXPECT_TRUE(scene->IdleRedraw());
     effects.particles = false;
     Run(cmd::chon, {1, "a", 0, 0, 0, 0});
-    scenePending = 1;
+    flags.scenePending = 1;
     EXPECT_FALSE(scene->IdleRedraw());
-    scenePending = 0;
+    flags.scenePending = 0;
     Fill(screens.front, 0, 0, 800, 600, 0x0000FF);
     t().windows[0].state = kWindowShown;
     scene->Update();
     EXPECT_EQ(At(screens.front, 100, 100), 0u);
     EXPECT_EQ(text.windowRedraws, 1);
-    faded = 1;  // after "bout" the screen stays as it is
+    flags.faded = 1;  // after "bout" the screen stays as it is
     Fill(screens.front, 0, 0, 800, 600, 0x0000FF);
     scene->Update();
     EXPECT_EQ(At(screens.front, 100, 100), 0xFF0000u);
-    faded = 0;
+    flags.faded = 0;
     frame.waitState = kWaitBacklog;
     scene->Update();
     EXPECT_EQ(text.playerRedraws, 1);
@@ -225,7 +225,7 @@ TEST_F(RenderTest, WindowFadeTakesItsTimeUnlessSkipped) {
     EXPECT_EQ(At(screens.scene, 150, 520), 0x00FF00u);  // composed again without the window
     EXPECT_EQ(frame.waitState, 0u);
     Run(cmd::wndon, {0});  // already shown: nothing
-    advanceMode = 4;
+    frame.textAdvanceMode = 4;
     const uint32_t skipStart = clock().NowMs();
     Run(cmd::wndoff, {500});
     EXPECT_LT(clock().NowMs() - skipStart, 2u);
@@ -263,8 +263,8 @@ TEST_F(RenderTest, CellGroupsWaitAtRandomOrFollowTheVoice) {
         bool on = false;
         const LipSyncTimeline* Current() override { return on ? &timeline : nullptr; }
     } voice;
-    scene->SetLipSync(&voice);
-    scene->Host().random = [] { return 2; };  // waits of 3 draws
+    lipSync.to = &voice;
+    host.random = [] { return 2; };  // waits of 3 draws
     // A 4x4 base frame of black, and two 1x1 cells at (2, 0) for the group.
     Picture p;
     p.kind = kKindAnimCells;
@@ -328,7 +328,7 @@ TEST_F(RenderTest, AnmnumWaitsForTheFirstFrameOfTheNewSequence) {
     EXPECT_EQ(At(screens.front, 0, 0), 2u);  // it stopped after showing frame 1, before frame 2
     EXPECT_GE(clock().NowMs() - start, 64u);
     Run(cmd::anmnum, {1, 0});
-    advanceMode = 8;
+    frame.textAdvanceMode = 8;
     const uint32_t skipStart = clock().NowMs();
     Run(cmd::anmnum, {1, 1});
     EXPECT_EQ(clock().NowMs(), skipStart);
@@ -340,10 +340,10 @@ TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
     Run(cmd::wnd, {0, 2, 100, 100});
     Run(cmd::wnd, {0, 9, "b", "backlog", 5, 5, "", 0, 0});
     Run(cmd::wnd, {0, 9, "b", "save", 20, 5, "", 0, 0});
-    Point2 mouse{107, 107};
+    Point mouse{107, 107};
     bool held = false;
-    scene->Host().mousePosition = [&] { return mouse; };
-    scene->Host().mouseHeld = [&] { return held; };
+    host.mousePosition = [&] { return mouse; };
+    host.mouseHeld = [&] { return held; };
     MessageWindow& w = t().windows[0];
     ASSERT_EQ(w.buttons.size(), 2u);
     EXPECT_EQ(w.buttons[1].action, "save");
@@ -359,9 +359,9 @@ TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
 
 TEST_F(RenderTest, BmpWritesAStandardBitmapIntoTheSaveFolder) {
     qortest::TempDir dir;
-    scene->Host().saveFolder = [&] { return dir.str(); };
+    host.saveFolder = [&] { return dir.str(); };
     Picture p = MakePicture(kKindRunLength, 3, 2, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 7; });
-    scene->Host().loadPlainPicture = [&](Picture& out, std::string_view) {
+    host.loadPlainPicture = [&](Picture& out, std::string_view) {
         out = p;
         return true;
     };

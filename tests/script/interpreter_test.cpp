@@ -173,7 +173,7 @@ public:
 TEST(Interpreter, ChoicesWaitAndAnswerInReg) {
     ScriptFixture f;
     TestWindow window;
-    f.engine->Registry().SetChoiceWindow(&window);
+    f.host.choiceWindow = &window;
     f.AddFile("START", "::START\n$reg=\"text\"\n/はい/とても長い答え/いいえ//\ndebug(%reg)\n/x//\n^ret\n::END\n");
     f.frame.textAdvanceMode = qor::kAdvanceSkipToChoice;
     f.Run();
@@ -201,7 +201,7 @@ TEST(Interpreter, ChoicesWaitAndAnswerInReg) {
     EXPECT_EQ(f.Debug(), Lines{"整数変数 reg の値は 1 です。"}) << "reg became an integer";
 
     ScriptFixture g;
-    g.engine->Registry().SetChoiceWindow(&window);
+    g.host.choiceWindow = &window;
     g.AddFile("START", "::START\n///\ndebug(1)\n^ret\n::END\n");
     g.Run();
     EXPECT_TRUE(g.HasBox("選択肢がありません。"));
@@ -212,20 +212,16 @@ TEST(Interpreter, HandlersAndStepEnds) {
     ScriptFixture f;
     std::vector<int> seen;
     f.engine->Registry().Register(qor::cmd::wnd, [&](const qor::ArgumentSlots& a) { seen.push_back(a.Int(0)); });
-    std::vector<std::string> texts;
-    f.engine->Registry().SetTextStatement([&](std::string_view l) {
-        texts.emplace_back(Utf8(l));
-        f.frame.stepRepeatRequest = 0;
-    });
+    f.host.onText = [&] { f.frame.stepRepeatRequest = 0; };
     f.AddFile("START", "::START\nwnd(7)\nbgon(1)\nこんにちは\nspr(1)\nef(1)\ndebug(\"x\")\n^ret\n::END\n");
     f.engine->StartScenario();
     f.Frame();  // the scenario start step
     f.Frame();
     EXPECT_EQ(seen, std::vector<int>{7});
-    EXPECT_EQ(texts, Lines{"こんにちは"}) << "a text statement ends the step";
-    EXPECT_EQ(f.engine->scenePending, 1);
+    EXPECT_EQ(f.host.texts, Lines{"こんにちは"}) << "a text statement ends the step";
+    EXPECT_EQ(f.engine->sceneFlags.scenePending, 1);
     f.Frame();
-    EXPECT_EQ(f.engine->scenePending, 0) << "ef clears it";
+    EXPECT_EQ(f.engine->sceneFlags.scenePending, 0) << "ef clears it";
     EXPECT_TRUE(f.Debug().empty()) << "ef ended the step";
     f.Frame();
     EXPECT_EQ(f.Debug(), Lines{"x"});
@@ -245,16 +241,14 @@ TEST(Interpreter, ReadMarksFollowTheBlocks) {
 
 TEST(Interpreter, BackTitleLoadsTheTitleScript) {
     ScriptFixture f;
-    int listened = 0, marks = 0;
-    f.engine->Registry().AddBackTitleListener([&] { ++listened; });
-    f.engine->HostHooks().saveReadMarks = [&] { ++marks; };
+
     f.AddFile("START", "::START\n^jsb(s)\n:s\nbacktitle\ndebug(\"no\")\n::END\n");
     f.AddFile("TITLE", "::START\ndebug(\"title\")\nglobal(%Mode01,-1)\ndebug(%reg)\n^ret\n::END\n");
     f.engine->modeValue = 1;
     f.Run();
     EXPECT_EQ(f.Debug(), (Lines{"title", "整数変数 reg の値は 1 です。"}));
-    EXPECT_EQ(listened, 1);
-    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(f.host.backTitles, 1);
+    EXPECT_EQ(f.host.readMarksSaved, 1);
     EXPECT_EQ(f.engine->FileName(), "TITLE");
     EXPECT_TRUE(f.HasBox("^gsb / ^jsb のない ^ret")) << "the title return emptied the frames";
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/text_codec.h"
+#include "qortool/offline_script_host.h"
 #include "script/script_engine.h"
 
 namespace qortest {
@@ -30,26 +32,43 @@ inline std::string ScriptText(std::string_view utf8) {
     return s.value_or("");
 }
 
+// The script engine's surroundings as the tests see them: files from memory, every message box
+// collected, and what the engine asked of the layers above counted.
+struct FakeScriptHost : qortool::OfflineScriptHost {
+    std::vector<std::string> boxes;  // "CAPTION|TEXT", UTF-8
+    std::vector<std::string> texts;  // the text statements (UTF-8)
+    std::string caption;             // the last caption (UTF-8)
+    int globalsSaved = 0, readMarksSaved = 0, backTitles = 0;
+    qor::IChoiceWindow* choiceWindow = nullptr;  // none: no message window is current
+    std::function<void()> onText;                // runs after a text statement was recorded
+
+    void MessageBox(std::string_view caption, std::string_view text) override {
+        boxes.push_back(Utf8(caption) + "|" + Utf8(text));
+    }
+    void SaveGlobals() override { ++globalsSaved; }
+    void SaveReadMarks() override { ++readMarksSaved; }
+    void SetCaption(std::string_view c) override { caption = Utf8(c); }
+    void BackToTitle() override { ++backTitles; }
+    void TextStatement(std::string_view line) override {
+        texts.emplace_back(Utf8(line));
+        if (onText) onText();
+    }
+    qor::IChoiceWindow& ChoiceWindow() override {
+        return choiceWindow ? *choiceWindow : OfflineScriptHost::ChoiceWindow();
+    }
+};
+
 struct ScriptFixture {
     ScriptFixture() {
         qor::platform::RunOptions o;
         o.headless = true;
         platform = qor::platform::CreateHeadlessPlatform(o);
-        engine = std::make_unique<qor::ScriptEngine>(*platform, frame);
-        engine->HostHooks().messageBox = [this](std::string_view caption, std::string_view text) {
-            boxes.push_back(Utf8(caption) + "|" + Utf8(text));
-        };
-        engine->HostHooks().readScript = [this](std::string_view name) {
-            qor::ScriptFile file;
-            auto it = files.find(std::string(name));
-            if (it != files.end()) file = {qor::ScriptFileStatus::Loaded, it->second};
-            return file;
-        };
+        engine = std::make_unique<qor::ScriptEngine>(*platform, frame, host, host);
         engine->RegisterPredefined();
         engine->Variables().Find("dbg")->SetInt(1);
     }
 
-    void AddFile(const std::string& name, std::string_view utf8) { files[name] = ScriptText(utf8); }
+    void AddFile(const std::string& name, std::string_view utf8) { host.files[name] = ScriptText(utf8); }
 
     // Loads START and runs frame steps until the script stops, waits, or `maxSteps` pass.
     void Run(int maxSteps = 1000) {
@@ -60,7 +79,7 @@ struct ScriptFixture {
     void Frame() {
         do {
             frame.stepRepeatRequest = 0;
-            frame.frameStep();
+            engine->RunFrameStep();
         } while (frame.stepRepeatRequest && !engine->Stopped());
     }
     void Steps(int maxSteps) {
@@ -75,19 +94,19 @@ struct ScriptFixture {
     std::vector<std::string> Debug() const {
         std::vector<std::string> out;
         const std::string prefix = "debugコマンド実行|";
-        for (const auto& b : boxes)
+        for (const auto& b : host.boxes)
             if (b.starts_with(prefix)) out.push_back(b.substr(prefix.size()));
         return out;
     }
     // The other boxes.
     std::vector<std::string> Diagnostics() const {
         std::vector<std::string> out;
-        for (const auto& b : boxes)
+        for (const auto& b : host.boxes)
             if (!b.starts_with("debugコマンド実行|")) out.push_back(b);
         return out;
     }
     bool HasBox(std::string_view part) const {
-        for (const auto& b : boxes)
+        for (const auto& b : host.boxes)
             if (b.find(part) != std::string::npos) return true;
         return false;
     }
@@ -97,9 +116,10 @@ struct ScriptFixture {
 
     std::unique_ptr<qor::platform::Platform> platform;
     qor::FrameControl frame;
+    FakeScriptHost host;
+    std::map<std::string, std::string, std::less<>>& files = host.files;
+    std::vector<std::string>& boxes = host.boxes;
     std::unique_ptr<qor::ScriptEngine> engine;
-    std::map<std::string, std::string> files;
-    std::vector<std::string> boxes;
 };
 
 }  // namespace qortest

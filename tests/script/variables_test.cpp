@@ -108,8 +108,6 @@ TEST(Variables, Containers) {
 
 TEST(Variables, GlobalCommand) {
     ScriptFixture f;
-    int saves = 0;
-    f.engine->HostHooks().saveGlobals = [&] { ++saves; };
     f.Exec("global(%g,-1)");
     EXPECT_EQ(f.engine->Reg().i, -1);
     EXPECT_TRUE(f.engine->Globals().empty()) << "-1 only reads";
@@ -128,7 +126,7 @@ TEST(Variables, GlobalCommand) {
     EXPECT_TRUE(f.HasBox("globalコマンドの引数変数が存在しません。"));
     f.Exec("global(g,1)");
     EXPECT_TRUE(f.HasBox("グローバル変数g,1)の宣言に型識別子がありません。"));
-    EXPECT_EQ(saves, 4);
+    EXPECT_EQ(f.host.globalsSaved, 4);
 }
 
 TEST(Variables, DebugNeedsDbg) {
@@ -200,11 +198,10 @@ TEST(GeneralCommands, RandSwitchesAndWaits) {
     EXPECT_EQ(f.frame.waitState, 0u) << "no pause while skipping";
     f.frame.textAdvanceMode = qor::kAdvanceNormal;
     f.Exec("pause");
-    EXPECT_EQ(f.frame.waitState, qor::kWaitClick);
+    EXPECT_EQ(f.frame.waitState, qor::kWaitPause);
     EXPECT_EQ(f.frame.stepRepeatRequest, 0);
 
-    std::string caption;
-    f.engine->HostHooks().setCaption = [&](std::string_view c) { caption = Utf8(c); };
+    const std::string& caption = f.host.caption;
     f.Exec("title(\"ゲーム\")");
     EXPECT_EQ(caption, "ゲーム");
     f.Exec("memo(\"" + std::string(66, 'm') + "あ\")");

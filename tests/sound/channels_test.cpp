@@ -9,21 +9,11 @@
 namespace qor::test {
 namespace {
 
-class TestHost : public ISoundHost {
-  public:
-    bool AnyTalkingSprite() override { return talkingSprite; }
-    void StartTalking(std::string_view prefix) override { talking = std::string(prefix); }
-    void StopTalking() override { talking.clear(); }
-
-    bool talkingSprite = false;
-    std::string talking;
-};
-
 class Channels : public SoundFixture {
   protected:
     void SetUp() override {
         SoundFixture::SetUp();
-        m_sound = std::make_unique<SoundSystem>(P(), m_frame, Dir(), &m_host);
+        m_sound = std::make_unique<SoundSystem>(P(), m_frame, Dir(), m_host);
         ASSERT_EQ(m_sound->manager.InitSound(), 1);
         // The archives exist even when their files do not: then they have no entries.
         m_sound->UseArchives(m_resources);
@@ -70,7 +60,7 @@ class Channels : public SoundFixture {
     }
 
     FrameControl m_frame;
-    TestHost m_host;
+    FakeSoundHost m_host;
     ResourceState m_resources;
     std::unique_ptr<SoundSystem> m_sound;
     CommandRegistry m_registry;
@@ -102,12 +92,12 @@ TEST_F(Channels, BgmOffFadesWithItsWaitOrStopsAtOnce) {
     m_sound->settings.musicVolume = 20;
     Command(cmd::bgmon, {std::string("title"), 0});
     Command(cmd::bgmoff, {0, 0});
-    EXPECT_EQ(m_frame.waitState, kWaitFade);
+    EXPECT_EQ(m_frame.waitState, kWaitSoundFade);
     EXPECT_EQ(Ch().Fade(0).duration, 1200);
     Run(600);
     EXPECT_NEAR(Mgr().Slot(0).volume, 20 + 80 * 600 / 1200, 2) << "halfway to silence";
     Run(580);
-    EXPECT_EQ(m_frame.waitState, kWaitFade) << "the script waits for the whole fade";
+    EXPECT_EQ(m_frame.waitState, kWaitSoundFade) << "the script waits for the whole fade";
     EXPECT_TRUE(Mgr().Slot(0).Active());
     Run(40);
     EXPECT_EQ(m_frame.waitState, 0u);

@@ -24,10 +24,9 @@ TEST_F(DemoSounds, ArchivesPlayAsTheGameUsesThem) {
     ResourceState resources;
     resources.OpenArchives(Dir());
     FrameControl frame;
-    struct Host : ISoundHost {
-        bool AnyTalkingSprite() override { return true; }
-    } host;
-    SoundSystem sound(P(), frame, Dir(), &host);
+    FakeSoundHost host;
+    host.talkingSprite = true;
+    SoundSystem sound(P(), frame, Dir(), host);
     sound.UseArchives(resources);
     ASSERT_EQ(sound.manager.InitSound(), 1);
 

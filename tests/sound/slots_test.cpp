@@ -42,7 +42,7 @@ class Slots : public SoundFixture {
   protected:
     void SetUp() override {
         SoundFixture::SetUp();
-        m_manager = std::make_unique<SoundManager>(P(), m_settings);
+        m_manager = std::make_unique<SoundManager>(P(), m_settings, m_voiceStops);
         for (int i = 0; i < kSlotCount; ++i) m_manager->SetLoopMode(i, &m_loop[i]);
         ASSERT_EQ(m_manager->InitSound(), 1);
     }
@@ -57,6 +57,7 @@ class Slots : public SoundFixture {
     static size_t OutputStep(int slot) { return 44100 / SlotFormatOf(slot).rate; }
 
     SoundSettings m_settings;
+    IgnoredVoiceStops m_voiceStops;
     std::array<std::atomic<int32_t>, kSlotCount> m_loop{};
     std::unique_ptr<SoundManager> m_manager;
 };
@@ -256,7 +257,8 @@ class NoDevicePlatform : public platform::Platform {
 TEST(NoSoundDevice, WarnsOnceAndEverySlotOperationReturnsAtOnce) {
     NoDevicePlatform p;
     SoundSettings settings;
-    SoundManager manager(p, settings);
+    IgnoredVoiceStops voiceStops;
+    SoundManager manager(p, settings, voiceStops);
     EXPECT_EQ(manager.InitSound(), 0);
     EXPECT_EQ(p.shown, std::vector<std::string>{"警告|DirectSoundが使用できません。"});
     EXPECT_FALSE(manager.Available());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "qortool/ogg_encoder.h"
 #include "resources/arc.h"
 #include "sound/arc_sound_archive.h"
+#include "sound/sound_host.h"
+#include "sound/sound_manager.h"
 
 namespace qor::test {
 
@@ -48,6 +51,46 @@ inline std::vector<int16_t> TonePcm(size_t frames, int channels, int rate, int s
     }
     return p;
 }
+
+// The sound layer's surroundings on their own: normal text speed, all text skipped, every line
+// new, no talking sprite; "bgm" and "cv" kept here as the script would keep them.
+class FakeSoundHost : public ISoundHost {
+  public:
+    int TextSpeed() override { return 1; }
+    bool SkipReadOnly() override { return false; }
+    bool CurrentLineIsNew() override { return true; }
+    void MarkCurrentLineRead() override { ++linesMarked; }
+    bool AnyTalkingSprite() override { return talkingSprite; }
+    void StartTalking(std::string_view prefix) override { talking = std::string(prefix); }
+    void StopTalking() override { talking.clear(); }
+    VarKind BgmKind() override { return m_bgmKind; }
+    std::string BgmString() override { return m_bgm; }
+    void SetBgmString(std::string_view v) override {
+        m_bgmKind = VarKind::String;
+        m_bgm = std::string(v);
+    }
+    void SetBgmInteger(int32_t v) override {
+        m_bgmKind = VarKind::Integer;
+        m_bgmInt = v;
+    }
+    std::optional<std::string> Cv() override { return m_cv; }
+    void SetCv(std::string_view v) override { m_cv = std::string(v); }
+
+    bool talkingSprite = false;
+    std::string talking;
+    int linesMarked = 0;
+
+  private:
+    VarKind m_bgmKind = VarKind::Missing;
+    std::string m_bgm;
+    int32_t m_bgmInt = 0;
+    std::optional<std::string> m_cv;
+};
+
+// Voice stops that nobody listens to.
+struct IgnoredVoiceStops final : IVoiceStopListener {
+    void VoiceStopped(bool, bool) override {}
+};
 
 class SoundFixture : public ::testing::Test {
   public:

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text_codec.h"
 #include "qortool/commands.h"
+#include "qortool/offline_script_host.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
 
@@ -21,29 +22,32 @@ namespace {
 using qor::platform::SjisToUtf8;
 
 // A script engine of its own on the headless platform, whose message boxes become diagnostics
-// "FILE:LINE: CAPTION: TEXT" (UTF-8).
-struct Checker {
+// "FILE:LINE: CAPTION: TEXT" (UTF-8) while `quiet` is off.
+struct Checker : OfflineScriptHost {
     std::unique_ptr<qor::platform::Platform> platform;
     qor::FrameControl frame;
     std::unique_ptr<qor::ScriptEngine> engine;
     std::string file;
     int line = 0;      // the physical line diagnostics are reported at; 0 while loading
     int problems = 0;
+    bool quiet = false;
     std::vector<std::string> out;
 
     explicit Checker(std::string name) : file(std::move(name)) {
         qor::platform::RunOptions o;
         o.headless = true;
         platform = qor::platform::CreateHeadlessPlatform(o);
-        engine = std::make_unique<qor::ScriptEngine>(*platform, frame);
+        engine = std::make_unique<qor::ScriptEngine>(*platform, frame, *this, *this);
         engine->RegisterPredefined();
-        engine->HostHooks().messageBox = [this](std::string_view caption, std::string_view text) {
-            ++problems;
-            std::string t = SjisToUtf8(text);
-            for (size_t p; (p = t.find('\n')) != std::string::npos;) t.replace(p, 1, "\\n");
-            std::fprintf(stderr, "%s:%d: %s: %s\n", file.c_str(), line ? line : engine->LoadLine(),
-                         SjisToUtf8(caption).c_str(), t.c_str());
-        };
+    }
+
+    void MessageBox(std::string_view caption, std::string_view text) override {
+        if (quiet) return;
+        ++problems;
+        std::string t = SjisToUtf8(text);
+        for (size_t p; (p = t.find('\n')) != std::string::npos;) t.replace(p, 1, "\\n");
+        std::fprintf(stderr, "%s:%d: %s: %s\n", file.c_str(), line ? line : engine->LoadLine(),
+                     SjisToUtf8(caption).c_str(), t.c_str());
     }
 
     int SourceLine(int n) const {
@@ -58,8 +62,8 @@ struct Checker {
         // its first section instead.
         std::string start(label);
         {
-            qor::ScriptEngine probe(*platform, frame);
-            probe.HostHooks().messageBox = [](std::string_view, std::string_view) {};
+            OfflineScriptHost silent;
+            qor::ScriptEngine probe(*platform, frame, silent, silent);
             probe.LoadScriptText(text, "T", "START");
             if (!probe.Sections().Find("START")) {
                 for (const auto& l : probe.Lines())
@@ -136,7 +140,7 @@ struct Checker {
         std::string f = utf8Format;
         const size_t at = f.find("%s");
         f.replace(at, 2, SjisToUtf8(sjisName));
-        engine->HostHooks().messageBox(qor::Sjis("スクリプトエラー"), qor::Sjis(f));
+        MessageBox(qor::Sjis("スクリプトエラー"), qor::Sjis(f));
     }
 };
 
@@ -240,10 +244,9 @@ int Dump(const std::string& path, bool reload) {
             } else if (id < qor::kFirstArgumentCommand) {
                 std::printf("\t-> %d %s text \"%s\"\n", id, name.c_str(), SjisToUtf8(p).c_str());
             } else {
-                auto quiet = e.HostHooks().messageBox;
-                e.HostHooks().messageBox = [](std::string_view, std::string_view) {};
+                checker.quiet = true;
                 e.ParseArguments(p);
-                e.HostHooks().messageBox = quiet;
+                checker.quiet = false;
                 std::printf("\t-> %d %s(", id, name.c_str());
                 for (int k = 0; k < qor::kArgCount && e.Args().Type(k); ++k)
                     std::printf("%s%s", k ? ", " : "", ArgText(e.Args(), k).c_str());

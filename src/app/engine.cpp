@@ -1,0 +1,151 @@
+// The engine's construction, its start-up order and its shutdown.
+#include "app/engine.h"
+
+#include "app/qor_base.h"
+#include "app/save_folder.h"
+#include "platform/text_codec.h"
+#include "app/window.h"
+#include "persistence/global_files.h"
+#include "sound/sound_commands.h"
+
+namespace qor {
+
+Engine::Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CKeyManager& keys,
+               std::string gameDir, const int* vectorFlag)
+    : platform(platform),
+      core(core),
+      window(window),
+      keys(keys),
+      gameDir(std::move(gameDir)),
+      screens(platform, vectorFlag),
+      scene(SceneLinks{platform, screens, frame, script.Operations(), tables.division.data(),
+                       script.sceneFlags},
+            sceneHost, sceneText, sceneEffects, sound.channels),
+      effects(EffectsLinks{scene, screens, platform, frame, script.Operations(), script.sceneFlags,
+                           pictures.monoMode, settings.effectsOff},
+              effectsHost),
+      rasteriser(platform::CreateFontRasteriser()),
+      font(*rasteriser, platform.boxes()),
+      text(textHost, frame, platform.clock(), platform.trace(), font, screenFont) {}
+
+Engine::~Engine() {
+    // The feeders and the sounds' ends reach the scene and the text: they stop first.
+    sound.manager.ReleaseSound();
+}
+
+bool Engine::Start() {
+    // The save folder (its failure is shown and start-up goes on).
+    MakeSaveFolder(platform, gameDir);
+
+    // System initialisation. The desktop check stands for the palette-mode check: a desktop of
+    // 8 bits per pixel cannot show the game's pictures.
+    if (platform.video().DesktopBitsPerPixel() == 8) {
+        platform.boxes().Show(Sjis("中止"), Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
+                              platform::BoxButtons::Ok, platform::BoxIcon::None);
+        return false;
+    }
+    frame.stepFlag = 0;
+    ApplySettings();
+
+    // Engine initialisation. The archives come first: a missing one is no error, its lookups
+    // just find nothing.
+    resources.OpenArchives(gameDir);
+
+    // The sound manager with its feeders, after the archives (sound stays unavailable for the
+    // run when it fails).
+    sound.UseArchives(resources);
+    sound.manager.InitSound();
+
+    // The four screens (the front one black and current); the window stays hidden until
+    // start-up has finished. A screen that could not be made was reported and start-up goes on,
+    // as the engine always has.
+    screens.Create();
+    window.Show(false);
+
+    resources.buffers.Allocate();
+    effects.Attach();
+    keys.Mouse().SetEnabled(settings.cursorMovement != 0);
+
+    // The script engine: the global variables and read marks, the commands of every layer, the
+    // screen font, the predefined variables, save and load off until the scenario start step,
+    // the start script, then "%Mode01".
+    LoadGlobals(platform, gameDir, script.Globals());
+    LoadReadMarks(platform, gameDir, script.ReadMarks());
+    script.ResetReadMarkCache();
+    RegisterCommands();
+    font.Init();
+    const TextState& s = text.State();
+    text.Fnt(s.fontSize, s.textColour, 0, 0);
+    script.titleText = Sjis("ミルテア体験版");
+    script.RegisterPredefined();
+    script.saveEnabled = script.loadEnabled = 0;
+    script.StartScenario();
+    script.DeclareModeGlobal(1);
+    m_started = true;
+    return true;
+}
+
+void Engine::ApplySettings() {
+    SoundSettings& so = sound.settings;
+    so.musicOn = settings.musicOn;
+    so.voiceOn = settings.voiceOn;
+    so.effectOn = settings.effectOn;
+    so.musicVolume = settings.musicVolume;
+    so.voiceVolume = settings.voiceVolume;
+    so.effectVolume = settings.effectVolume;
+    so.fadeMusic = settings.fadeMusic;
+    so.lowerMusicDuringVoice = settings.lowerMusicDuringVoice;
+    so.stopVoiceOnClick = settings.stopVoiceOnClick;
+    so.voiceGroups = settings.voiceGroups;
+    so.characterVolume = settings.characterVolume;
+    so.characterOn = settings.characterOn;
+    TextState& t = text.State();
+    t.speedLevel = settings.textSpeed;
+    t.antiAlias = settings.antiAlias != 0;
+    t.fontSize = settings.fontSize;
+    t.faceName = settings.faceName;
+}
+
+void Engine::RegisterCommands() {
+    CommandRegistry& r = script.Registry();
+    scene.RegisterCommands(r);
+    effects.RegisterCommands(r);
+    RegisterSoundCommands(r, sound.channels);
+    r.Register(cmd::fnt, [this](const ArgumentSlots& a) {
+        text.Fnt(a.Int(0), COLORREF(a.Int(1)), a.Int(2), COLORREF(a.Int(3)));
+    });
+    r.Register(cmd::clrbacklog, [this](const ArgumentSlots&) { text.ClearBacklog(); });
+}
+
+void Engine::PrepareFirstFrame() { LoadWindowSkin(cells, scene, pictures, platform); }
+
+void Engine::Shutdown() {
+    if (!m_started) return;
+    m_started = false;
+    SaveReadMarks();
+    SaveGlobals();
+    // The sound manager first: its feeders are joined before anything they use goes away.
+    sound.manager.ReleaseSound();
+}
+
+void Engine::SaveReadMarks() {
+    script.MarkRead();
+    qor::SaveReadMarks(platform, gameDir, script.ReadMarks());
+}
+
+void Engine::SaveGlobals() { qor::SaveGlobals(platform, gameDir, script.Globals()); }
+
+bool Engine::Pump() { return core.FrameLoopPass() != 0 && !core.Closing(); }
+
+void Engine::EnableSaveLoad(bool enabled) {
+    if (script.playMode == 0) script.saveEnabled = script.loadEnabled = enabled ? 1 : 0;
+}
+
+void Engine::RedrawCurrentWindow() {
+    MessageWindow* cur = scene.Tables().Current();
+    if (!cur || cur->state != kWindowShown) return;
+    scene.DrawWindow(*cur, screens.front, screens.front);
+    sceneText.RedrawWindowText();
+}
+
+}  // namespace qor

@@ -1,0 +1,117 @@
+// The engine: one of every subsystem, built in the order of the layers, and the adapters through
+// which the lower layers reach the ones above them. Nothing in it is optional or wired later.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/adapters/action_host.h"
+#include "app/adapters/effects_host.h"
+#include "app/adapters/frame_parts.h"
+#include "app/adapters/scene_effects.h"
+#include "app/adapters/scene_host.h"
+#include "app/adapters/scene_text.h"
+#include "app/adapters/script_host.h"
+#include "app/adapters/script_text.h"
+#include "app/adapters/sound_host.h"
+#include "app/adapters/text_host.h"
+#include "app/menu_model.h"
+#include "app/window_skin.h"
+#include "effects/effects_layer.h"
+#include "graphics/blend_tables.h"
+#include "graphics/picture_loader.h"
+#include "graphics/virtual_screen.h"
+#include "input/key_manager.h"
+#include "input/player_actions.h"
+#include "persistence/system_settings.h"
+#include "platform/glyph_rasteriser.h"
+#include "platform/platform.h"
+#include "resources/resource_state.h"
+#include "scene/scene.h"
+#include "script/frame_control.h"
+#include "script/script_engine.h"
+#include "sound/sound_system.h"
+#include "text/anti_font.h"
+#include "text/message_text.h"
+
+namespace qor {
+
+class CQorBase;
+class CWindow;
+
+class Engine {
+public:
+    // `core` runs the frame loop the adapters pump; `vectorFlag` is the application's processor
+    // flag that the pixel routines choose their arithmetic by.
+    Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CKeyManager& keys,
+           std::string gameDir, const int* vectorFlag);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine initialisation of the start-up: the save folder, the archives, the sound, the
+    // screens, the load buffers, the commands, the font, the player's files and the start script.
+    // False when start-up must end (its message was shown).
+    bool Start();
+    // Before the first frame: the window skin the text is shown with.
+    void PrepareFirstFrame();
+    // The end of the run: the read marks and global variables saved, the sound stopped.
+    void Shutdown();
+
+    // The read marks, with the current line marked, written to readal.dat.
+    void SaveReadMarks();
+    void SaveGlobals();
+
+    // ---- What several adapters do alike ----
+    // One pass of the frame loop's message handling and pacing; false once the program closes.
+    bool Pump();
+    // Saving and loading on or off around a window fade or an effect (play mode 0 only).
+    void EnableSaveLoad(bool enabled);
+    // The current message window, when shown, drawn again over the front screen with its text and
+    // choices.
+    void RedrawCurrentWindow();
+
+    platform::Platform& platform;
+    CQorBase& core;
+    CWindow& window;
+    CKeyManager& keys;
+    const std::string gameDir;
+
+    // ---- The subsystems, from the bottom layer up ----
+    SystemSettings settings;
+    BlendTables tables;
+    ResourceState resources;
+    FrameControl frame;
+    adapters::ScriptHost scriptHost{*this};
+    adapters::ScriptText scriptText{*this};
+    ScriptEngine script{platform, frame, scriptHost, scriptText};
+    VirtualScreens screens;
+    PictureLoader pictures{platform, resources, gameDir};
+    adapters::SoundHost soundHost{*this};
+    SoundSystem sound{platform, frame, gameDir, soundHost};
+    adapters::SceneHost sceneHost{*this};
+    adapters::SceneText sceneText{*this};
+    adapters::SceneEffects sceneEffects{*this};
+    Scene scene;
+    adapters::EffectsHost effectsHost{*this};
+    EffectsLayer effects;
+    adapters::TextHost textHost{*this};
+    std::unique_ptr<platform::IGlyphRasteriser> rasteriser;
+    CAntiFont font;
+    ScreenFont screenFont;
+    WindowCells cells;
+    CMessageText text;
+    MenuModel menu;
+    PlayerActionState actionState;
+    adapters::ActionHost actionHost{*this};
+    CPlayerActions actions{keys, actionHost, actionState};
+    adapters::FrameParts frameParts{*this};
+
+private:
+    void RegisterCommands();
+    // The settings reach the layers that keep their own copies: the sound and the text.
+    void ApplySettings();
+    bool m_started = false;
+};
+
+}  // namespace qor

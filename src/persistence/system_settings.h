@@ -1,0 +1,45 @@
+// The player's settings ("system.dat"): display mode, sound switches and volumes, text speed and
+// font, skipping, automatic advance, cursor movement, window opacity and the per-character voices,
+// with their defaults. The engine owns one and hands each value to the layer that reads it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+struct SystemSettings {
+    int32_t windowed = 1;
+    int32_t windowedWidth = 0, windowedHeight = 0;  // 0: the desktop's own size
+    int32_t musicOn = 1, voiceOn = 1, effectOn = 1;
+    int32_t effectsOff = 0;  // 1: screen effects end at once
+    // Volume values: 0 loudest, 100 silent.
+    int32_t musicVolume = 70, voiceVolume = 0, effectVolume = 35;
+    int32_t textSpeed = 3;  // 0 slow, 1 normal, 2 fast, 3 instant, 4 a page at once
+    int32_t antiAlias = 1;
+    int32_t skipReadOnly = 1;
+    std::string faceName = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
+    int32_t fontSize = 20;
+    int32_t fadeMusic = 1;
+    int32_t lowerMusicDuringVoice = 1;
+    int32_t stopVoiceOnClick = 0;
+    int32_t voiceGroups = 3;  // bit 0 male, bit 1 female
+    int32_t autoAdvance = 0;
+    int32_t autoCharWaitMs = 50, autoAddedWaitS = 1, autoMinWaitS = 0;
+    int32_t noWaitWithoutVoice = 0;
+    int32_t windowOpacity = 70;  // percent
+    int32_t fullScreenMethod = 0;  // 0 resolution change, 1 scaled
+    int32_t cursorMovement = 0;
+    std::array<int32_t, 128> characterVolume{};
+    std::array<int32_t, 128> characterOn = AllOn();
+
+private:
+    static constexpr std::array<int32_t, 128> AllOn() {
+        std::array<int32_t, 128> a{};
+        for (int32_t& v : a) v = 1;
+        return a;
+    }
+};
+
+}  // namespace qor
