@@ -89,7 +89,7 @@ void Scene::SetOperationHandler(int code, OperationHandler handler) {
 void Scene::Report(std::string_view textUtf8) { ReportSjis(Sjis(textUtf8)); }
 
 void Scene::ReportSjis(std::string_view textSjis) {
-    ShowMessage(*m_l.platform, Sjis("デバッグ"), textSjis);
+    ShowDebugMessage(*m_l.platform, textSjis);
 }
 
 bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono, bool expand8,

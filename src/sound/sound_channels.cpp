@@ -124,8 +124,7 @@ int SoundChannels::SoundRequest(std::string_view channel, std::string_view name,
         if (!m_settings.effectOn) return 1;
         slot = kSlotFirstEffect + index;
     } else {
-        ShowMessage(m_platform, Sjis("デバッグ"),
-                    Sjis("サウンドのディレクトリ指定が間違っています。"));
+        ShowDebugMessage(m_platform, Sjis("サウンドのディレクトリ指定が間違っています。"));
         return 0;
     }
 
@@ -350,7 +349,7 @@ void SoundChannels::CmdCvOff() {
 std::string SoundChannels::VoiceFromText(std::string_view number) {
     const std::optional<std::string> prefix = m_host.Cv();
     if (!prefix) {
-        ShowMessage(m_platform, Sjis("デバッグ"), Sjis("cvコマンドが未使用です。"));
+        ShowDebugMessage(m_platform, Sjis("cvコマンドが未使用です。"));
         return {};
     }
     const std::string name = *prefix + std::string(number);
