@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 #include "sound/volume.h"
@@ -16,13 +17,9 @@ constexpr int kEffectSlots = 16;
 constexpr int32_t kDefaultFadeMs = 1200;
 constexpr size_t kLastVoiceNameMax = 19;
 
+// An empty prefix (an unset table entry) matches no voice.
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (prefix.empty() || s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (low(s[i]) != low(prefix[i])) return false;
-    }
-    return true;
+    return !prefix.empty() && AsciiStartsWithNoCase(s, prefix);
 }
 
 }  // namespace

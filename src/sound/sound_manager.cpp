@@ -4,22 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 #include "sound/volume.h"
 
 namespace qor {
-
-namespace {
-
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-}  // namespace
 
 void CSoundFeeder::Stop() {
     m_manager.m_mixer.Buffer(m_slot).Raise(kEventQuit);
@@ -200,7 +190,7 @@ int SoundManager::PlaySlot(const SoundFile& file, int slot) {
         ShowDebugMessage(m_platform, Sjis("不正なBGMが指定されました。"));
         return 0;
     }
-    const std::string ext = LowerAscii(std::string_view(file.name).substr(dot));
+    const std::string ext = AsciiLower(std::string_view(file.name).substr(dot));
     const std::string shownPath =
         file.archive ? file.name : platform::Utf8ToSjis(file.path).value_or(file.name);
     if (ext != ".ogg" && ext != ".wav") {
