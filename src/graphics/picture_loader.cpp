@@ -1,6 +1,7 @@
 // The picture loader's lookup order, load-buffer use, decoding and failure messages.
 #include "graphics/picture_loader.h"
 
+#include "base/ascii.h"
 #include "platform/text_codec.h"
 
 namespace qor {
@@ -12,9 +13,7 @@ constexpr std::string_view kBadPicture = "不正なグラフィック指定：";
 Packing PackingOf(std::string_view file) {
     const size_t dot = file.rfind('.');
     if (dot == std::string_view::npos || file.size() - dot != 4) return Packing::Plain;
-    std::string ext(file.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == "dat" ? Packing::Packed : Packing::Plain;
+    return AsciiLower(file.substr(dot + 1)) == "dat" ? Packing::Packed : Packing::Plain;
 }
 
 }  // namespace

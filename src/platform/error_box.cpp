@@ -1,6 +1,8 @@
 // The error box and plain message boxes.
 #include "platform/error_box.h"
 
+#include "platform/text_codec.h"
+
 namespace qor {
 
 void ShowErrorBox(platform::Platform& platform, std::string_view textSjis) {
@@ -11,6 +13,10 @@ void ShowErrorBox(platform::Platform& platform, std::string_view textSjis) {
 void ShowMessage(platform::Platform& platform, std::string_view captionSjis,
                  std::string_view textSjis) {
     platform.boxes().Show(captionSjis, textSjis, platform::BoxButtons::Ok, platform::BoxIcon::None);
+}
+
+void ShowDebugMessage(platform::Platform& platform, std::string_view textSjis) {
+    ShowMessage(platform, Sjis("デバッグ"), textSjis);
 }
 
 }  // namespace qor

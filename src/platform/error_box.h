@@ -1,5 +1,6 @@
 // The error box: an OK box with the exclamation icon and the caption "QOR", over the main window;
-// and the plain message box the subsystems report through with their own captions.
+// the plain message box the subsystems report through with their own captions, and the "デバッグ"
+// box most of those reports use.
 #pragma once
 
 #include <string_view>
@@ -12,5 +13,7 @@ void ShowErrorBox(platform::Platform& platform, std::string_view textSjis);
 // An OK box with the given caption ("デバッグ", "エラー", "警告", ...), both texts Shift-JIS.
 void ShowMessage(platform::Platform& platform, std::string_view captionSjis,
                  std::string_view textSjis);
+// ShowMessage with the caption "デバッグ", the caption of most of the engine's reports.
+void ShowDebugMessage(platform::Platform& platform, std::string_view textSjis);
 
 }  // namespace qor

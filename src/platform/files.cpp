@@ -11,22 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/text_codec.h"
 
 namespace qor::platform {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The entry of `dir` named `name` ignoring case: the exact spelling when it exists, else the first
 // match in byte order, so the choice among several spellings does not depend on the directory's
@@ -39,7 +29,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     if (!d) return std::nullopt;
     std::optional<std::string> found;
     while (dirent* e = ::readdir(d)) {
-        if (EqualsIgnoreCase(e->d_name, name) && (!found || std::string_view(e->d_name) < *found))
+        if (AsciiEqualNoCase(e->d_name, name) && (!found || std::string_view(e->d_name) < *found))
             found = e->d_name;
     }
     ::closedir(d);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/glyph_rasteriser.h"
 #include "platform/text_codec.h"
 
@@ -30,13 +31,6 @@ constexpr KnownFace kKnownFaces[] = {
     {"MS PMincho", "IPAPMincho"},
 };
 constexpr const char* kFallbackFamily = "IPAGothic";
-
-bool LowerEqual(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
-        return low(x) == low(y);
-    });
-}
 
 // Decodes the first code point of a UTF-8 text; 0 when there is none.
 char32_t FirstCodePoint(std::string_view s) {
@@ -84,7 +78,7 @@ class FreeTypeRasteriser final : public IGlyphRasteriser {
 
         std::string name = SjisToUtf8(faceSjis);
         for (const KnownFace& k : kKnownFaces)
-            if (LowerEqual(name, k.name)) name = k.family;
+            if (AsciiEqualNoCase(name, k.name)) name = k.family;
         if (name.empty()) name = kFallbackFamily;
 
         std::optional<Match> m = MatchWithKana(name, wantBold);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace qor {
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
 uint32_t LoadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // The cheap test that lets the first search passes skip most entries: the first two characters
 // are equal, or both differ by the same distance as upper and lower case.
@@ -93,12 +93,7 @@ uint32_t CArc::EntryCount() const { return static_cast<uint32_t>(m_directory.siz
 
 bool CArc::EntryMatches(uint32_t index, std::string_view name) const {
     const auto* e = reinterpret_cast<const char*>(&m_directory[size_t(index) * kArcEntrySize]);
-    const size_t len = strnlen(e, kArcNameSize);
-    if (name.size() != len) return false;
-    for (size_t i = 0; i < len; ++i) {
-        if (FoldAscii(name[i]) != FoldAscii(e[i])) return false;
-    }
-    return true;
+    return AsciiEqualNoCase(name, std::string_view(e, strnlen(e, kArcNameSize)));
 }
 
 int64_t CArc::Find(std::string_view name) {

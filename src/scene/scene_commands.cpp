@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "graphics/blit.h"
 #include "graphics/bmp_writer.h"
-#include "scene/scene.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "scene/scene.h"
 #include "script/command_table.h"
 
 namespace qor {
@@ -91,7 +92,7 @@ void Scene::SetOperationHandler(int code, OperationHandler handler) {
 void Scene::Report(std::string_view textUtf8) { ReportSjis(Sjis(textUtf8)); }
 
 void Scene::ReportSjis(std::string_view textSjis) {
-    ShowMessage(m_l.platform, Sjis("デバッグ"), textSjis);
+    ShowDebugMessage(m_l.platform, textSjis);
 }
 
 bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono, bool expand8,
@@ -107,10 +108,7 @@ bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono,
     return true;
 }
 
-bool Scene::Skipping() const {
-    const int mode = m_l.frame.textAdvanceMode;
-    return mode == kAdvanceSkipCtrl || mode == kAdvanceSkipToChoice;
-}
+bool Scene::Skipping() const { return IsSkipping(m_l.frame.textAdvanceMode); }
 bool Scene::EffectsOff() const { return m_host.EffectsOff(); }
 int Scene::WindowOpacity() const { return m_host.WindowOpacity(); }
 
@@ -771,14 +769,11 @@ bool Scene::AnyTalkingSprite() const {
 }
 
 void Scene::StartTalking(std::string_view prefix) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (PictureObject& s : m_t.sprites) {
-        if (!s.Shows() || s.kind != kKindAnimCells || s.name.size() < prefix.size()) continue;
-        bool match = true;
-        for (size_t i = 0; i < prefix.size() && match; ++i)
-            match = lower(s.name[i]) == lower(prefix[i]);
-        if (!match || (s.name.size() > prefix.size() && s.name[prefix.size()] >= '0' &&
-                       s.name[prefix.size()] <= '9'))
+        if (!s.Shows() || s.kind != kKindAnimCells || !AsciiStartsWithNoCase(s.name, prefix))
+            continue;
+        if (s.name.size() > prefix.size() && s.name[prefix.size()] >= '0' &&
+            s.name[prefix.size()] <= '9')
             continue;
         for (size_t g = 0; g < s.sequences.size(); ++g) {
             int repeatType = 0, steps = 0;

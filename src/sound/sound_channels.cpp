@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 #include "sound/volume.h"
@@ -16,13 +17,9 @@ constexpr int kEffectSlots = 16;
 constexpr int32_t kDefaultFadeMs = 1200;
 constexpr size_t kLastVoiceNameMax = 19;
 
+// An empty prefix (an unset table entry) matches no voice.
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (prefix.empty() || s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (low(s[i]) != low(prefix[i])) return false;
-    }
-    return true;
+    return !prefix.empty() && AsciiStartsWithNoCase(s, prefix);
 }
 
 }  // namespace
@@ -117,8 +114,7 @@ int SoundChannels::SoundRequest(std::string_view channel, std::string_view name,
         if (!m_settings.effectOn) return 1;
         slot = kSlotFirstEffect + index;
     } else {
-        ShowMessage(m_platform, Sjis("デバッグ"),
-                    Sjis("サウンドのディレクトリ指定が間違っています。"));
+        ShowDebugMessage(m_platform, Sjis("サウンドのディレクトリ指定が間違っています。"));
         return 0;
     }
 
@@ -343,7 +339,7 @@ void SoundChannels::CmdCvOff() {
 std::string SoundChannels::VoiceFromText(std::string_view number) {
     const std::optional<std::string> prefix = m_host.Cv();
     if (!prefix) {
-        ShowMessage(m_platform, Sjis("デバッグ"), Sjis("cvコマンドが未使用です。"));
+        ShowDebugMessage(m_platform, Sjis("cvコマンドが未使用です。"));
         return {};
     }
     const std::string name = *prefix + std::string(number);

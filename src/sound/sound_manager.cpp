@@ -4,22 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
 #include "sound/volume.h"
 
 namespace qor {
-
-namespace {
-
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-}  // namespace
 
 void CSoundFeeder::Stop() {
     m_manager.m_mixer.Buffer(m_slot).Raise(kEventQuit);
@@ -58,8 +48,8 @@ int SoundManager::InitSound() {
         auto& s = m_slots[i];
         s.feeder = std::make_unique<CSoundFeeder>(m_platform.clock(), *this, i);
         if (s.feeder->Start() != 0) {
-            ShowMessage(m_platform, Sjis("デバッグ"),
-                        Sjis("DirectSoundのセカンダリバッファ生成に失敗しました。"));
+            ShowDebugMessage(m_platform,
+                             Sjis("DirectSoundのセカンダリバッファ生成に失敗しました。"));
             ReleaseSound();
             return 0;
         }
@@ -198,15 +188,15 @@ int SoundManager::PlaySlot(const SoundFile& file, int slot) {
     }
     const size_t dot = file.name.rfind('.');
     if (dot == std::string::npos) {
-        ShowMessage(m_platform, Sjis("デバッグ"), Sjis("不正なBGMが指定されました。"));
+        ShowDebugMessage(m_platform, Sjis("不正なBGMが指定されました。"));
         return 0;
     }
-    const std::string ext = LowerAscii(std::string_view(file.name).substr(dot));
+    const std::string ext = AsciiLower(std::string_view(file.name).substr(dot));
     const std::string shownPath =
         file.archive ? file.name : platform::Utf8ToSjis(file.path).value_or(file.name);
     if (ext != ".ogg" && ext != ".wav") {
-        ShowMessage(m_platform, Sjis("デバッグ"),
-                    Sjis("指定サウンドファイル：") + shownPath + Sjis(" は不正なファイルです。"));
+        ShowDebugMessage(m_platform, Sjis("指定サウンドファイル：") + shownPath +
+                                         Sjis(" は不正なファイルです。"));
         return 0;
     }
     std::optional<ByteWindow> window =

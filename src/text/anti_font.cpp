@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/text_codec.h"
 
 namespace qor {
@@ -16,14 +17,15 @@ bool IsLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
 }
 
-std::string AsciiLower(std::string_view s) {
-    std::string out(s);
+// A face name folded for comparison: the ASCII letters lowered, two-byte characters kept whole,
+// since a trail byte may fall in 'A'-'Z'.
+std::string FaceKey(std::string_view face) {
+    std::string out(face);
     for (size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c))
-            ++i;  // trail bytes of a two-byte character keep their case
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = char(c + 32);
+        if (IsLeadByte(static_cast<unsigned char>(out[i])))
+            ++i;
+        else
+            out[i] = AsciiLower(out[i]);
     }
     return out;
 }
@@ -34,7 +36,7 @@ bool SameFont(const LogFont& a, const LogFont& b) {
            a.strikeOut == b.strikeOut && a.charSet == b.charSet &&
            a.outPrecision == b.outPrecision && a.clipPrecision == b.clipPrecision &&
            a.quality == b.quality && a.pitchAndFamily == b.pitchAndFamily &&
-           AsciiLower(a.faceName) == AsciiLower(b.faceName);
+           FaceKey(a.faceName) == FaceKey(b.faceName);
 }
 
 // Length of the character at the start of `text`: 2 for a double-byte character or an "@" tag.
@@ -86,7 +88,7 @@ void CAntiFont::SetFont(LogFont& desc) {
     m_surfaceWidth = 4 * RowWidth();
     m_surfaceHeight = 4 * RowCount();
     m_surface.assign(size_t(m_surfaceWidth) * m_surfaceHeight, 0);
-    m_fontIndex = FontIndex(AsciiLower(desc.faceName), m_cellHeight);
+    m_fontIndex = FontIndex(FaceKey(desc.faceName), m_cellHeight);
 }
 
 int CAntiFont::FontIndex(const std::string& faceLower, int height) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "platform/text_codec.h"
 
 namespace qor {
@@ -14,9 +15,6 @@ bool IsLead(unsigned char c) {
 }
 bool IsTagStart(char c) {
     return c == '\\' || c == '@';
-}
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 unsigned Code(std::string_view s, size_t i) {
     if (i + 1 >= s.size()) return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
@@ -140,7 +138,7 @@ void CMessageText::TextStatement(std::string_view line) {
             const size_t close = std::min(line.find(']', i + 1), line.size());
             std::string name;
             for (size_t k = i + 1; k < close;) {
-                if (IsTagStart(line[k]) && k + 1 < close && Lower(line[k + 1]) == 's') {
+                if (IsTagStart(line[k]) && k + 1 < close && AsciiLower(line[k + 1]) == 's') {
                     k += 2;
                     insertVariable(name, k, close);
                 } else {
@@ -161,7 +159,7 @@ void CMessageText::TextStatement(std::string_view line) {
             }
             i = close + 1;
         } else if (IsTagStart(c) && i + 1 < line.size()) {
-            const char t = Lower(line[i + 1]);
+            const char t = AsciiLower(line[i + 1]);
             if (t == 'c') {
                 size_t end = i + 2;
                 while (end < line.size() && IsVoiceChar(line[end])) ++end;
@@ -349,7 +347,7 @@ void CMessageText::ApplyLineBreaking(TextWindow& w) {
     if (next >= text.size()) {
         hangs = true;
     } else if (IsTagStart(text[next])) {
-        hangs = text[next] == '@' || (next + 1 < text.size() && Lower(text[next + 1]) == 'n');
+        hangs = text[next] == '@' || (next + 1 < text.size() && AsciiLower(text[next + 1]) == 'n');
     } else if (HangsAlways(n)) {
         hangs = true;
     } else if (HangsWhenAlone(n)) {
@@ -439,7 +437,7 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
         return Step::Next;
     }
     const char tag = text[i + 1];
-    const char t = Lower(tag);
+    const char t = AsciiLower(tag);
     s.readPos += 2;
     if (t >= '0' && t <= '9') {
         DrawGlyph(m_typingWindow, std::string_view(text).substr(i, 2));
@@ -750,7 +748,7 @@ size_t CMessageText::DrawBacklogPage(size_t first, int hovered) {
         // Each text starts a row of its own, as it did when it was typed.
         if (w->column != 0) BreakLine(*w);
         const std::string_view t = e.text;
-        if (t.size() >= 2 && t[t.size() - 2] == '\\' && Lower(t.back()) == 'f') break;
+        if (t.size() >= 2 && t[t.size() - 2] == '\\' && AsciiLower(t.back()) == 'f') break;
     }
     m_lineWasRead = keepRead;
     FlushChanged();

@@ -123,6 +123,18 @@ TEST_F(AntiFontTest, CacheHitsMissesAfterFaceOrHeightChangeAndFindsOldGlyphsAgai
     EXPECT_EQ(ras.draws.size(), afterMisses);
 }
 
+TEST_F(AntiFontTest, FaceNamesIgnoreTheCaseOfLettersButNotOfTrailBytes) {
+    // The trail byte of "ア" is 'A', that of "ヂ" is 'a': two faces, not one spelt twice.
+    Font(16, Sjis("アFace"));
+    const uint8_t* first = font.GetGlyph(0x82A0, "\x82\xA0").bits;
+    Font(16, Sjis("アFACE"));
+    EXPECT_EQ(font.GetGlyph(0x82A0, "\x82\xA0").bits, first);
+    EXPECT_EQ(font.CacheRecords(), 1u);
+    Font(16, Sjis("ヂFace"));
+    font.GetGlyph(0x82A0, "\x82\xA0");
+    EXPECT_EQ(font.CacheRecords(), 2u);
+}
+
 TEST_F(AntiFontTest, CacheIsEmptiedOnAMissOnceItHoldsMoreThanOneMebibyte) {
     Font(64);
     const size_t glyphBytes = size_t(64) * font.RowWidth();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/ascii.h"
+
 namespace qortool {
 
 namespace {
@@ -13,14 +15,6 @@ constexpr size_t kHeader = 273, kEntry = 40, kMaxName = 31, kNameField = 261;
 
 void PutLe32(uint8_t* p, uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
-}
-
-std::string Folded(std::string_view s) {
-    std::string f(s);
-    for (char& c : f) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return f;
 }
 
 }  // namespace
@@ -35,7 +29,7 @@ std::string CheckAosInputs(const std::vector<AosInput>& entries) {
             if (c < 0x20 || c > 0x7E) return e.name + ": name is not printable ASCII";
         }
         if (e.data.empty()) return e.name + ": empty file (an empty entry cannot be read)";
-        auto [it, fresh] = seen.emplace(Folded(e.name), e.name);
+        auto [it, fresh] = seen.emplace(qor::AsciiLower(e.name), e.name);
         if (!fresh) return e.name + ": same name as " + it->second + " ignoring case";
     }
     return {};

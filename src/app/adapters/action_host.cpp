@@ -46,7 +46,7 @@ void ActionHost::PostCommand(int id) {
 }
 
 void ActionHost::DebugMessage(std::string_view sjisText) {
-    ShowMessage(m_e.platform, Sjis("デバッグ"), sjisText);
+    ShowDebugMessage(m_e.platform, sjisText);
 }
 
 Point ActionHost::CursorScene() { return ToScene(m_e.keys.CursorPoint(), presenter); }

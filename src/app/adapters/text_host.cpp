@@ -178,7 +178,7 @@ std::optional<std::string> TextHost::VoiceTag(std::string_view name) {
 }
 
 void TextHost::DebugMessage(std::string_view textSjis) {
-    ShowMessage(m_e.platform, Sjis("デバッグ"), textSjis);
+    ShowDebugMessage(m_e.platform, textSjis);
 }
 
 }  // namespace qor::adapters
