@@ -77,7 +77,11 @@ void Scene::Update() {
     const uint32_t wait = m_l.frame.waitState;
     if (w && w->state == kWindowShown && (wait == kWaitLineClick || wait == kWaitPageClick)) {
         if (Skipping()) {
-            if (wait == kWaitPageClick) m_l.ops.Entry(0) = {};
+            // A page wait the skip came upon ends with a page turn at the next interpreter step.
+            if (wait == kWaitPageClick && kind != kStatementPageTurn && kind != kStatementPageTurnPlayer) {
+                op = Operation{kStatementPageTurn, {}};
+                m_l.frame.statementKind = kStatementPageTurn;
+            }
         } else if (wait == kWaitPageClick) {
             // Each wait shows the icon the text put at its pen: the page icon at a page wait.
             AnimateIcon(*w, w->pageIcon, true, blt);

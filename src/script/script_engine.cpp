@@ -66,7 +66,8 @@ void ScriptEngine::RunFrameStep() {
 }
 
 void ScriptEngine::ScenarioStartStep() {
-    m_frame.textAdvanceMode = kAdvanceNormal;
+    // A skip by a held Ctrl goes on into the scenario; the release of the key ends it.
+    if (m_frame.textAdvanceMode != kAdvanceSkipCtrl) m_frame.textAdvanceMode = kAdvanceNormal;
     m_frame.waitState = 0;
     m_commandId = -1;
     m_stopped = false;

@@ -1,0 +1,110 @@
+// A whole engine on the headless platform, run over a small game made by the test: its scripts
+// written in UTF-8 and built with qortool, read marks and sounds as the test gives them, and an
+// input script applied on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_base.h"
+#include "persistence/global_files.h"
+#include "platform/text_codec.h"
+#include "qortool/ogg_encoder.h"
+#include "test_support.h"
+
+namespace qortest {
+
+class EngineRig {
+public:
+    EngineRig() : game(dir / "game") { AddWindowSkin(game); }
+
+    // A script file of the game, from UTF-8 text.
+    void Script(const std::string& name, const std::string& utf8) {
+        const std::string src = dir / (name + ".utf8.txt");
+        WriteFile(src, utf8);
+        std::filesystem::create_directories(game + "/txt");
+        ASSERT_EQ(RunCommand(QortoolBinary() + " script build " + src + " " + game + "/txt/" + name +
+                             ".TXT"),
+                  0)
+            << name << " has diagnostics";
+    }
+    // Every line of the START section counts as read before.
+    void AllRead() {
+        qor::NamedValueList marks;
+        marks.AppendInt("START,START,", 100000);
+        const std::vector<uint8_t> bytes = qor::EncodeReadMarks(marks);
+        WriteFile(game + "/save/readal.dat", std::string(bytes.begin(), bytes.end()));
+    }
+    // A quiet tone of `seconds` as a loose sound file ("cv/ko001.wav").
+    void Tone(const std::string& rel, double seconds) {
+        const int rate = 22050;
+        std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
+        for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
+        const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
+        WriteFile(game + "/" + rel, std::string(wave.begin(), wave.end()));
+    }
+
+    // Starts the engine with the input lines ("MS ACTION ARGS"); false when start-up failed.
+    bool Start(const std::vector<std::string>& input, uint32_t untilMs) {
+        std::string lines;
+        for (const std::string& l : input) lines += l + "\n";
+        WriteFile(dir / "input.txt", lines);
+        qor::platform::RunOptions o;
+        o.headless = true;
+        o.inputFile = dir / "input.txt";
+        o.untilMs = untilMs;
+        o.traceFile = dir / "trace.txt";
+        platform = qor::platform::CreateHeadlessPlatform(o);
+        app = std::make_unique<qor::CAppBase>(*platform);
+        return app->Startup(game);
+    }
+    // The frame loop until the run is over; the engine's state stays for the test to look at.
+    void Run() { app->Run(); }
+    // Start, then run.
+    void Play(const std::vector<std::string>& input, uint32_t untilMs) {
+        ASSERT_TRUE(Start(input, untilMs));
+        Run();
+    }
+
+    qor::CQorBase& core() { return *app->Core(); }
+    qor::Engine& engine() { return app->Core()->Subsystems(); }
+
+    // The trace without its times, and only the lines of one kind ("text", "box", ...).
+    std::vector<std::string> Events(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (const std::string& line : ReadLines(dir / "trace.txt")) {
+            const size_t sp = line.find(' ');
+            if (sp != std::string::npos && line.compare(sp + 1, kind.size() + 1, kind + " ") == 0)
+                out.push_back(line.substr(sp + 2 + kind.size()));
+        }
+        return out;
+    }
+    // The virtual time of the first trace line that contains `part`; -1 when none does.
+    int TimeOf(const std::string& part) const {
+        for (const std::string& line : ReadLines(dir / "trace.txt"))
+            if (line.find(part) != std::string::npos) return std::stoi(line);
+        return -1;
+    }
+
+    TempDir dir;
+    const std::string game;
+    std::unique_ptr<qor::platform::Platform> platform;
+    std::unique_ptr<qor::CAppBase> app;
+};
+
+// The opening of a test script: play mode 1 (clicks count), one message window shown at the
+// bottom of the picture.
+inline const char* kWindowSetup =
+    "::START\n"
+    "mode(1)\n"
+    "wnd(1)\n"
+    "wnd(0,SIZE,760,180)\n"
+    "wnd(0,POS,20,400)\n"
+    "wnd(0,TXT,36,24,8,1,5,26)\n"
+    "wndon(0)\n";
+
+}  // namespace qortest
