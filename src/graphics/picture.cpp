@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "base/byte_reader.h"
 #include "graphics/blit.h"
 
 namespace qor {
@@ -14,23 +16,22 @@ constexpr int kMaskWidth = 800, kMaskHeight = 600;
 constexpr size_t kPaletteOffset = 54, kPaletteSize = 1024;
 constexpr int kMaxSide = 32767;  // the picture fields are 16-bit
 
-class Bytes {
-  public:
-    explicit Bytes(std::span<const uint8_t> f) : m_f(f) {}
-    size_t size() const { return m_f.size(); }
-    bool Has(size_t off, size_t n) const { return off <= m_f.size() && n <= m_f.size() - off; }
-    const uint8_t* At(size_t off) const { return m_f.data() + off; }
-    uint32_t U16(size_t off) const { return m_f[off] | (m_f[off + 1] << 8); }
-    uint32_t U32(size_t off) const {
-        return m_f[off] | (m_f[off + 1] << 8) | (m_f[off + 2] << 16) |
-               (static_cast<uint32_t>(m_f[off + 3]) << 24);
-    }
-    int32_t I32(size_t off) const { return static_cast<int32_t>(U32(off)); }
-    uint8_t operator[](size_t off) const { return m_f[off]; }
+using File = std::span<const uint8_t>;
 
-  private:
-    std::span<const uint8_t> m_f;
-};
+// A reader of the file from `offset` on (failed when the offset lies past the end).
+ByteReader ReaderAt(File f, size_t offset) {
+    ByteReader r(f);
+    r.Seek(offset);
+    return r;
+}
+
+// The bytes [offset, offset + n) of the file, or nothing when they do not all lie inside it.
+std::optional<File> Region(File f, size_t offset, size_t n) {
+    ByteReader r = ReaderAt(f, offset);
+    const File bytes = r.Bytes(n);
+    if (!r.Ok()) return std::nullopt;
+    return bytes;
+}
 
 struct Header {
     uint32_t dataOffset = 0;
@@ -38,12 +39,17 @@ struct Header {
     int8_t kind = 0;
 };
 
-bool ReadHeader(const Bytes& f, Header& h) {
-    if (!f.Has(0, kPictureHeaderSize)) return false;
-    h.dataOffset = f.U32(10);
-    h.width = f.I32(18);
-    h.height = f.I32(22);
-    h.kind = static_cast<int8_t>(f[28]);
+bool ReadHeader(File f, Header& h) {
+    const auto bytes = Region(f, 0, kPictureHeaderSize);
+    if (!bytes) return false;
+    ByteReader r(*bytes);
+    r.Skip(10);
+    h.dataOffset = r.U32();
+    r.Skip(4);
+    h.width = r.I32();
+    h.height = r.I32();
+    r.Skip(2);
+    h.kind = static_cast<int8_t>(r.U8());
     return true;
 }
 
@@ -59,7 +65,7 @@ int64_t AbsHeight(int32_t h) {
 // The component stream: B, G, R of each pixel in turn; a pixel's alpha comes with the code that
 // writes its third component. A run reaching past the picture is cut at its end; data ending
 // before the picture is full are an error.
-bool DecodeComponents(const Bytes& f, size_t pos, uint8_t* dst, size_t pixels) {
+bool DecodeComponents(ByteReader in, uint8_t* dst, size_t pixels) {
     const size_t total = pixels * 3;
     size_t k = 0;
     auto put = [&](uint8_t v, uint8_t alpha) {
@@ -70,16 +76,16 @@ bool DecodeComponents(const Bytes& f, size_t pos, uint8_t* dst, size_t pixels) {
         ++k;
     };
     while (k < total) {
-        if (!f.Has(pos, 2)) return false;
-        const uint8_t c = f[pos], n = f[pos + 1];
-        pos += 2;
+        const uint8_t c = in.U8(), n = in.U8();
+        if (!in.Ok()) return false;
         if (c == 0) {
             for (int i = 0; i < n && k < total; ++i) put(0, 0);
         } else if (c == 255) {
-            const size_t m = std::min<size_t>(n, total - k);
-            if (!f.Has(pos, m)) return false;
-            for (size_t i = 0; i < m; ++i) put(f[pos + i], 255);
-            pos += n;
+            // A run cut at the picture's end is the last code: the bytes past the cut need not be
+            // there.
+            const File run = in.Bytes(std::min<size_t>(n, total - k));
+            if (!in.Ok()) return false;
+            for (uint8_t v : run) put(v, 255);
         } else {
             put(n, c);
         }
@@ -88,19 +94,17 @@ bool DecodeComponents(const Bytes& f, size_t pos, uint8_t* dst, size_t pixels) {
 }
 
 // The index stream of kind -8: index and alpha planes of `pixels` bytes each.
-bool DecodeIndices(const Bytes& f, size_t pos, uint8_t* index, uint8_t* alpha, size_t pixels) {
+bool DecodeIndices(ByteReader in, uint8_t* index, uint8_t* alpha, size_t pixels) {
     size_t k = 0;
     while (k < pixels) {
-        if (!f.Has(pos, 2)) return false;
-        const uint8_t c = f[pos], n = f[pos + 1];
-        pos += 2;
+        const uint8_t c = in.U8(), n = in.U8();
+        if (!in.Ok()) return false;
         if (c == 0) {
             for (int i = 0; i < n && k < pixels; ++i, ++k) index[k] = 0, alpha[k] = 0;
         } else if (c == 255) {
-            const size_t m = std::min<size_t>(n, pixels - k);
-            if (!f.Has(pos, m)) return false;
-            for (size_t i = 0; i < m; ++i, ++k) index[k] = f[pos + i], alpha[k] = 255;
-            pos += n;
+            const File run = in.Bytes(std::min<size_t>(n, pixels - k));
+            if (!in.Ok()) return false;
+            for (uint8_t v : run) index[k] = v, alpha[k] = 255, ++k;
         } else {
             index[k] = n, alpha[k] = c;
             ++k;
@@ -124,14 +128,15 @@ void ColourRows(const uint8_t* src, bool indexed, const uint8_t* palette, int w,
     }
 }
 
-bool DecodeIndexed(const Bytes& f, const Header& h, const DecodeOptions& o, Picture& p) {
+bool DecodeIndexed(File f, const Header& h, const DecodeOptions& o, Picture& p) {
     const int64_t w = h.width, ht = AbsHeight(h.height);
-    if (!ValidSize(w, ht) || !f.Has(kPaletteOffset, kPaletteSize) ||
-        !f.Has(h.dataOffset, static_cast<size_t>(w * ht)))
-        return false;
-    const uint8_t* rows = f.At(h.dataOffset);
+    if (!ValidSize(w, ht)) return false;
+    const auto palette = Region(f, kPaletteOffset, kPaletteSize);
+    const auto data = Region(f, h.dataOffset, static_cast<size_t>(w * ht));
+    if (!palette || !data) return false;
+    const uint8_t* rows = data->data();
     const bool bottomUp = h.height > 0;
-    std::memcpy(p.palette.data(), f.At(kPaletteOffset), kPaletteSize);
+    std::memcpy(p.palette.data(), palette->data(), kPaletteSize);
     if (o.expand8 && !o.mask) {
         p.kind = kKindColour;
         p.width = static_cast<int16_t>(w);
@@ -164,55 +169,58 @@ bool DecodeIndexed(const Bytes& f, const Header& h, const DecodeOptions& o, Pict
     return true;
 }
 
-bool DecodeColour(const Bytes& f, const Header& h, Picture& p) {
+bool DecodeColour(File f, const Header& h, Picture& p) {
     const int64_t w = h.width, ht = AbsHeight(h.height);
-    if (!ValidSize(w, ht) || !f.Has(h.dataOffset, static_cast<size_t>(w * ht * 3))) return false;
+    if (!ValidSize(w, ht)) return false;
+    const auto data = Region(f, h.dataOffset, static_cast<size_t>(w * ht * 3));
+    if (!data) return false;
     p.kind = kKindColour;
     p.width = static_cast<int16_t>(w);
     p.height = static_cast<int16_t>(ht);
     p.pixels.assign(static_cast<size_t>(w * ht * 4), 0);
-    ColourRows(f.At(h.dataOffset), false, nullptr, w, ht, h.height > 0, p.pixels.data());
+    ColourRows(data->data(), false, nullptr, w, ht, h.height > 0, p.pixels.data());
     return true;
 }
 
-bool DecodeRunLength(const Bytes& f, const Header& h, Picture& p) {
+bool DecodeRunLength(File f, const Header& h, Picture& p) {
     const int64_t w = h.width, ht = AbsHeight(h.height);
     if (!ValidSize(w, ht)) return false;
     p.kind = kKindRunLength;
     p.width = static_cast<int16_t>(w);
     p.height = static_cast<int16_t>(ht);
     p.pixels.assign(static_cast<size_t>(w * ht * 4), 0);
-    return DecodeComponents(f, h.dataOffset, p.pixels.data(), static_cast<size_t>(w * ht));
+    return DecodeComponents(ReaderAt(f, h.dataOffset), p.pixels.data(),
+                            static_cast<size_t>(w * ht));
 }
 
-bool DecodeIndexedRunLength(const Bytes& f, const Header& h, Picture& p) {
+bool DecodeIndexedRunLength(File f, const Header& h, Picture& p) {
     const int64_t w = h.width, ht = AbsHeight(h.height);
-    if (!ValidSize(w, ht) || !f.Has(kPaletteOffset, kPaletteSize)) return false;
+    if (!ValidSize(w, ht)) return false;
+    const auto palette = Region(f, kPaletteOffset, kPaletteSize);
+    if (!palette) return false;
     p.kind = kKindIndexedRunLength;
     p.width = static_cast<int16_t>(w);
     p.height = static_cast<int16_t>(ht);
-    std::memcpy(p.palette.data(), f.At(kPaletteOffset), kPaletteSize);
+    std::memcpy(p.palette.data(), palette->data(), kPaletteSize);
     const size_t n = static_cast<size_t>(w * ht);
     p.pixels.assign(n * 2, 0);
-    return DecodeIndices(f, h.dataOffset, p.pixels.data(), p.pixels.data() + n, n);
+    return DecodeIndices(ReaderAt(f, h.dataOffset), p.pixels.data(), p.pixels.data() + n, n);
 }
 
 // The sequence block: records of (unused, repeat type, steps n, n frame numbers). Every record
 // must lie inside the block and name existing frames.
-bool ReadSequences(const Bytes& f, size_t blockPos, size_t blockSize, int count, int frames,
-                   Picture& p) {
-    p.sequenceBlock.assign(f.At(blockPos), f.At(blockPos) + blockSize);
+bool ReadSequences(File block, int count, int frames, Picture& p) {
+    p.sequenceBlock.assign(block.begin(), block.end());
     p.sequences.clear();
-    size_t pos = 0;
+    ByteReader r(block);
     for (int i = 0; i < count; ++i) {
-        if (blockSize - pos < 4) return false;
-        const uint8_t* r = p.sequenceBlock.data() + pos;
-        const int steps = r[2] | (r[3] << 8);
-        if ((blockSize - pos - 4) / 2 < static_cast<size_t>(steps)) return false;
+        r.Skip(1);
+        const int repeatType = r.U8();
+        const int steps = r.U16();
         for (int s = 0; s < steps; ++s)
-            if ((r[4 + 2 * s] | (r[5 + 2 * s] << 8)) >= frames) return false;
-        p.sequences.push_back({steps, 0, r[1] == 2 ? 0 : 1});
-        pos += 4 + 2 * static_cast<size_t>(steps);
+            if (r.U16() >= frames) return false;
+        if (!r.Ok()) return false;
+        p.sequences.push_back({steps, 0, repeatType == 2 ? 0 : 1});
     }
     return true;
 }
@@ -244,38 +252,42 @@ void BuildCellGroups(Picture& p) {
     }
 }
 
-bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
-    if (!f.Has(0, kAnimationHeaderEnd)) return false;
-    const int seqCount = static_cast<int>(f.U16(56));
-    const int frames = static_cast<int>(f.U16(58));
-    const size_t blockSize = f.U32(62);
-    const size_t blockPos = kAnimationHeaderEnd + 4 * static_cast<size_t>(frames);
-    if (frames < 1 || !f.Has(blockPos, blockSize)) return false;
+// The animation header follows the picture header: sequence and frame counts and the sequence
+// block's size (12 bytes), then the frame offsets and the sequence block.
+bool DecodeAnimation(File f, const Header& h, Picture& p) {
+    ByteReader r = ReaderAt(f, kPictureHeaderSize);
+    r.Skip(2);
+    const int seqCount = r.U16();
+    const int frames = r.U16();
+    r.Skip(2);
+    const size_t blockSize = r.U32();
+    ByteReader offsets(r.Bytes(4 * static_cast<size_t>(frames)));
+    const File block = r.Bytes(blockSize);
+    if (frames < 1 || !r.Ok()) return false;
     const int64_t w = h.width, ht = AbsHeight(h.height);
     p.kind = h.kind;
     p.frameCount = frames;
     p.sequenceCount = seqCount;
-    if (!ReadSequences(f, blockPos, blockSize, seqCount, frames, p)) return false;
+    if (!ReadSequences(block, seqCount, frames, p)) return false;
     if (h.kind == kKindAnimCells) {
         int64_t total = 0;
         int group = 0, lastByte = -1;
         for (int k = 0; k < frames; ++k) {
-            const size_t at = f.U32(kAnimationHeaderEnd + 4 * k);
-            if (!f.Has(at, 17)) return false;
+            ByteReader in = ReaderAt(f, offsets.U32());
             CellPicture c;
-            c.x = f.I32(at), c.y = f.I32(at + 4), c.width = f.I32(at + 8),
-            c.height = f.I32(at + 12);
+            c.x = in.I32(), c.y = in.I32(), c.width = in.I32(), c.height = in.I32();
+            const int groupByte = in.U8();
+            if (!in.Ok()) return false;
             // Rectangles lie within the 16-bit range the scene positions pictures in.
             if (!ValidSize(c.width, c.height) || c.x < -kMaxSide || c.x > kMaxSide ||
                 c.y < -kMaxSide || c.y > kMaxSide ||
                 (total += int64_t{c.width} * c.height) > kMaxPicturePixels)
                 return false;
-            if (lastByte >= 0 && f[at + 16] != lastByte) ++group;
-            lastByte = f[at + 16];
+            if (lastByte >= 0 && groupByte != lastByte) ++group;
+            lastByte = groupByte;
             c.group = group;
             c.pixels.assign(static_cast<size_t>(c.width) * c.height * 4, 0);
-            if (!DecodeComponents(f, at + 17, c.pixels.data(),
-                                  static_cast<size_t>(c.width) * c.height))
+            if (!DecodeComponents(in, c.pixels.data(), static_cast<size_t>(c.width) * c.height))
                 return false;
             p.cells.push_back(std::move(c));
         }
@@ -292,12 +304,13 @@ bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
     const size_t framePixels = static_cast<size_t>(w * ht);
     p.pixels.assign(framePixels * 4 * frames, 0);
     for (int k = 0; k < frames; ++k) {
-        const size_t at = f.U32(kAnimationHeaderEnd + 4 * k);
+        const size_t at = offsets.U32();
         uint8_t* dst = p.pixels.data() + framePixels * 4 * k;
         if (h.kind == kKindAnimStacked && k == 0) {
-            if (!f.Has(at, framePixels * 3)) return false;
-            ColourRows(f.At(at), false, nullptr, w, ht, false, dst);
-        } else if (!DecodeComponents(f, at, dst, framePixels)) {
+            const auto rows = Region(f, at, framePixels * 3);
+            if (!rows) return false;
+            ColourRows(rows->data(), false, nullptr, w, ht, false, dst);
+        } else if (!DecodeComponents(ReaderAt(f, at), dst, framePixels)) {
             return false;
         }
     }
@@ -307,17 +320,17 @@ bool DecodeAnimation(const Bytes& f, const Header& h, Picture& p) {
 }  // namespace
 
 int Picture::StepFrame(int sequence, int step) const {
-    size_t pos = 0;
+    ByteReader r(sequenceBlock);
     for (int i = 0; i < sequenceCount; ++i) {
-        if (sequenceBlock.size() - pos < 4) return -1;
-        const uint8_t* r = sequenceBlock.data() + pos;
-        const int steps = r[2] | (r[3] << 8);
+        r.Skip(2);
+        const int steps = r.U16();
+        if (!r.Ok()) return -1;
         if (i == sequence) {
-            if (step < 0 || step >= steps || (sequenceBlock.size() - pos - 4) / 2 < size_t(steps))
-                return -1;
-            return r[4 + 2 * step] | (r[5 + 2 * step] << 8);
+            if (step < 0 || step >= steps || r.Remaining() / 2 < size_t(steps)) return -1;
+            r.Skip(2 * static_cast<size_t>(step));
+            return r.U16();
         }
-        pos += 4 + 2 * static_cast<size_t>(steps);
+        r.Skip(2 * static_cast<size_t>(steps));
     }
     return -1;
 }
@@ -327,30 +340,29 @@ void Picture::Clear() {
 }
 
 DecodeStatus DecodePicture(std::span<const uint8_t> file, Picture& pic, DecodeOptions options) {
-    const Bytes f(file);
     Header h;
-    if (!ReadHeader(f, h)) return DecodeStatus::Malformed;
+    if (!ReadHeader(file, h)) return DecodeStatus::Malformed;
     if (options.mask && h.kind != kKindIndexed) return DecodeStatus::Malformed;
     Picture p;
     p.palette = pic.palette;
     bool ok = false;
     switch (h.kind) {
         case kKindIndexed:
-            ok = DecodeIndexed(f, h, options, p);
+            ok = DecodeIndexed(file, h, options, p);
             break;
         case kKindColour:
-            ok = DecodeColour(f, h, p);
+            ok = DecodeColour(file, h, p);
             break;
         case kKindRunLength:
-            ok = DecodeRunLength(f, h, p);
+            ok = DecodeRunLength(file, h, p);
             break;
         case kKindIndexedRunLength:
-            ok = DecodeIndexedRunLength(f, h, p);
+            ok = DecodeIndexedRunLength(file, h, p);
             break;
         case kKindAnimStacked:
         case kKindAnimCells:
         case kKindAnimRunLength:
-            ok = DecodeAnimation(f, h, p);
+            ok = DecodeAnimation(file, h, p);
             break;
         default:
             // Kept as read; it draws nothing.
@@ -373,9 +385,8 @@ DecodeStatus DecodePicture(std::span<const uint8_t> file, Picture& pic, DecodeOp
 
 bool DecodeRunLengthPicture(std::span<const uint8_t> file, CBuffer& dst, const int* vectorFlag) {
     Picture p;
-    const Bytes f(file);
     Header h;
-    if (!ReadHeader(f, h) || (h.kind != kKindRunLength && h.kind != kKindIndexedRunLength) ||
+    if (!ReadHeader(file, h) || (h.kind != kKindRunLength && h.kind != kKindIndexedRunLength) ||
         DecodePicture(file, p) != DecodeStatus::Ok)
         return false;
     if (dst.Empty() || dst.Width() != p.width || dst.Height() != p.height)

@@ -13,7 +13,6 @@
 namespace qor {
 
 inline constexpr int kPictureHeaderSize = 54;
-inline constexpr int kAnimationHeaderEnd = 66;  // frame offsets start here
 inline constexpr size_t kPictureNameSize = 20;  // with the terminator
 
 // Picture kinds (the bit-count field's low byte as a signed number).

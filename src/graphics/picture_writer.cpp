@@ -4,23 +4,12 @@
 #include <algorithm>
 #include <map>
 
+#include "base/byte_writer.h"
 #include "graphics/picture.h"
 
 namespace qor {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& f, uint32_t v) {
-    f.push_back(static_cast<uint8_t>(v));
-    f.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& f, uint32_t v) {
-    Put16(f, v & 0xFFFF);
-    Put16(f, v >> 16);
-}
-void Set32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 uint8_t Alpha(uint32_t p) {
     return static_cast<uint8_t>(p >> 24);
@@ -31,22 +20,23 @@ uint32_t Rgb(uint32_t p) {
 
 std::vector<uint8_t> Header(int kind, int width, int height, uint32_t dataOffset) {
     std::vector<uint8_t> f;
-    f.push_back('B');
-    f.push_back('M');
-    Put32(f, 0);  // file size, set at the end
-    Put32(f, 0);
-    Put32(f, dataOffset);
-    Put32(f, 40);
-    Put32(f, static_cast<uint32_t>(width));
-    Put32(f, static_cast<uint32_t>(height));
-    Put16(f, 1);
-    Put16(f, static_cast<uint8_t>(static_cast<int8_t>(kind)));
-    for (int i = 0; i < 6; ++i) Put32(f, 0);
+    f.reserve(kPictureHeaderSize);
+    ByteWriter w(f);
+    w.Text("BM");
+    w.U32(0);  // file size, set at the end
+    w.U32(0);
+    w.U32(dataOffset);
+    w.U32(40);
+    w.I32(width);
+    w.I32(height);
+    w.U16(1);
+    w.U16(static_cast<uint8_t>(static_cast<int8_t>(kind)));
+    w.Zeros(6 * 4);  // the rest of the bitmap header
     return f;
 }
 
 EncodeResult Finish(std::vector<uint8_t> f) {
-    Set32(f, 2, static_cast<uint32_t>(f.size()));
+    ByteWriter(f).PatchU32(2, static_cast<uint32_t>(f.size()));
     return {std::move(f), {}};
 }
 
@@ -142,9 +132,10 @@ std::optional<std::map<uint32_t, int>> BuildPalette(const RgbaImage& im, bool vi
         if (index.emplace(Rgb(p), static_cast<int>(order.size())).second) order.push_back(Rgb(p));
         if (order.size() > 256) return std::nullopt;
     }
+    ByteWriter w(f);
     for (int i = 0; i < 256; ++i) {
         const uint32_t c = i < static_cast<int>(order.size()) ? order[i] : 0;
-        Put32(f, c);  // B, G, R, 0 in memory
+        w.U32(c);  // B, G, R, 0 in memory
     }
     return index;
 }
@@ -207,7 +198,8 @@ EncodeResult EncodePicture(int kind, const RgbaImage& im) {
 EncodeResult EncodeMask(const RgbaImage& im) {
     if (std::string e = CheckSize(im); !e.empty()) return Fail(e);
     std::vector<uint8_t> f = Header(kKindIndexed, im.width, im.height, kPictureHeaderSize + 1024);
-    for (uint32_t i = 0; i < 256; ++i) Put32(f, i | (i << 8) | (i << 16));
+    ByteWriter w(f);
+    for (uint32_t i = 0; i < 256; ++i) w.U32(i | (i << 8) | (i << 16));
     for (int y = im.height - 1; y >= 0; --y)
         for (int x = 0; x < im.width; ++x) {
             const uint32_t p = im.At(x, y);
@@ -235,20 +227,22 @@ std::string CheckSequences(const std::vector<AnimationSequence>& seqs, size_t fr
 size_t AnimationHeader(std::vector<uint8_t>& f, size_t frames,
                        const std::vector<AnimationSequence>& seqs) {
     std::vector<uint8_t> block;
+    ByteWriter b(block);
     for (const AnimationSequence& s : seqs) {
-        block.push_back(0);
-        block.push_back(static_cast<uint8_t>(s.repeatType));
-        Put16(block, static_cast<uint32_t>(s.frames.size()));
-        for (int fr : s.frames) Put16(block, static_cast<uint32_t>(fr));
+        b.U8(0);
+        b.U8(static_cast<uint8_t>(s.repeatType));
+        b.U16(static_cast<uint16_t>(s.frames.size()));
+        for (int fr : s.frames) b.U16(static_cast<uint16_t>(fr));
     }
-    Put16(f, 0);
-    Put16(f, static_cast<uint32_t>(seqs.size()));
-    Put16(f, static_cast<uint32_t>(frames));
-    Put16(f, 0);
-    Put32(f, static_cast<uint32_t>(block.size()));
-    const size_t offsets = f.size();
-    f.resize(f.size() + 4 * frames, 0);
-    f.insert(f.end(), block.begin(), block.end());
+    ByteWriter w(f);
+    w.U16(0);
+    w.U16(static_cast<uint16_t>(seqs.size()));
+    w.U16(static_cast<uint16_t>(frames));
+    w.U16(0);
+    w.U32(static_cast<uint32_t>(block.size()));
+    const size_t offsets = w.Size();
+    w.Zeros(4 * frames);
+    w.Bytes(block);
     return offsets;
 }
 
@@ -273,8 +267,9 @@ EncodeResult EncodeAnimation(int kind, const std::vector<RgbaImage>& frames,
         return Fail("frame 0 of kind 1 holds no transparency (use kind 3)");
     std::vector<uint8_t> f = Header(kind, frames[0].width, frames[0].height, 0);
     const size_t offsets = AnimationHeader(f, frames.size(), seqs);
+    ByteWriter w(f);
     for (size_t k = 0; k < frames.size(); ++k) {
-        Set32(f, offsets + 4 * k, static_cast<uint32_t>(f.size()));
+        w.PatchU32(offsets + 4 * k, static_cast<uint32_t>(w.Size()));
         if (kind == kKindAnimStacked && k == 0) {
             for (uint32_t p : frames[0].pixels)
                 f.push_back(p & 0xFF), f.push_back((p >> 8) & 0xFF), f.push_back((p >> 16) & 0xFF);
@@ -300,14 +295,15 @@ EncodeResult EncodeCellAnimation(int width, int height, const std::vector<CellFr
     if (seqs[0].frames.empty()) return Fail("the first sequence needs a step");
     std::vector<uint8_t> f = Header(kKindAnimCells, width, height, 0);
     const size_t offsets = AnimationHeader(f, frames.size(), seqs);
+    ByteWriter w(f);
     for (size_t k = 0; k < frames.size(); ++k) {
         const CellFrame& c = frames[k];
-        Set32(f, offsets + 4 * k, static_cast<uint32_t>(f.size()));
-        Put32(f, static_cast<uint32_t>(c.x));
-        Put32(f, static_cast<uint32_t>(c.y));
-        Put32(f, static_cast<uint32_t>(c.image.width));
-        Put32(f, static_cast<uint32_t>(c.image.height));
-        f.push_back(static_cast<uint8_t>(c.group));
+        w.PatchU32(offsets + 4 * k, static_cast<uint32_t>(w.Size()));
+        w.I32(c.x);
+        w.I32(c.y);
+        w.I32(c.image.width);
+        w.I32(c.image.height);
+        w.U8(static_cast<uint8_t>(c.group));
         ComponentStream(c.image, f);
     }
     return Finish(std::move(f));

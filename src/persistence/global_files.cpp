@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -12,54 +14,33 @@ namespace qor {
 namespace {
 
 constexpr uint32_t kEndTag = 'R' | ('F' << 8);
+// A name's terminating zero, scrambled like its bytes.
+constexpr uint8_t kNameTerminator = static_cast<uint8_t>(0 - kGlobalNameScramble);
 // Large enough for any list a game builds, small enough that a hostile file cannot exhaust memory.
 constexpr size_t kMaxFileBytes = 64u << 20;
 
-void PutWord(std::vector<uint8_t>& out, uint32_t w) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+// A text is stored with its terminator and padded with zeros to whole words: `NameWords(n)` words
+// for a name of n bytes, `TextWords(n)` for any other text.
+size_t NameWords(size_t n) {
+    return (n + 5) / 4;
+}
+size_t TextWords(size_t n) {
+    return (n + 4) / 4;
 }
 
-// Zero bytes up to the given number of words from `start`.
-void PadTo(std::vector<uint8_t>& out, size_t start, size_t words) { out.resize(start + words * 4, 0); }
-
-void PutText(std::vector<uint8_t>& out, const std::string& s) {
-    const size_t start = out.size();
-    out.insert(out.end(), s.begin(), s.end());
-    PadTo(out, start, (s.size() + 4) / 4);
+void PutText(ByteWriter& w, std::string_view s, uint8_t terminator, size_t words(size_t)) {
+    const size_t start = w.Size();
+    w.Text(s);
+    w.U8(terminator);
+    w.PadTo(start + words(s.size()) * 4);
 }
 
-struct Reader {
-    std::span<const uint8_t> b;
-    size_t pos = 0;
-    bool Word(uint32_t& w) {
-        if (pos + 4 > b.size()) return false;
-        w = b[pos] | b[pos + 1] << 8 | b[pos + 2] << 16 | static_cast<uint32_t>(b[pos + 3]) << 24;
-        pos += 4;
-        return true;
-    }
-    bool Peek(uint32_t& w) {
-        const size_t p = pos;
-        const bool ok = Word(w);
-        pos = p;
-        return ok;
-    }
-    // A zero-terminated text (the terminator transformed by `shift`), padded by `pad(n)` words.
-    bool Text(std::string& s, uint8_t shift, size_t padWords(size_t)) {
-        const uint8_t terminator = static_cast<uint8_t>(0 - shift);
-        size_t n = 0;
-        while (pos + n < b.size() && b[pos + n] != terminator) ++n;
-        if (pos + n >= b.size()) return false;
-        s.resize(n);
-        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(b[pos + i] + shift);
-        const size_t next = pos + padWords(n) * 4;
-        if (next > b.size()) return false;
-        pos = next;
-        return true;
-    }
-};
-
-size_t NameWords(size_t n) { return (n + 5) / 4; }
-size_t TextWords(size_t n) { return (n + 4) / 4; }
+std::string ReadText(ByteReader& r, uint8_t terminator, size_t words(size_t)) {
+    const size_t start = r.Position();
+    std::string s = r.CString(terminator);
+    r.Seek(start + words(s.size()) * 4);
+    return s;
+}
 
 bool WriteList(platform::Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes,
                const char* failureUtf8) {
@@ -90,41 +71,42 @@ std::optional<std::vector<uint8_t>> ReadOrCreate(platform::Platform& platform, c
 
 std::vector<uint8_t> EncodeGlobals(const NamedValueList& globals) {
     std::vector<uint8_t> out;
+    ByteWriter w(out);
     for (const NamedValue& v : globals) {
         if (v.tag != kTagInt && v.tag != kTagString && v.tag != kTagFloat) continue;
-        const size_t start = out.size();
-        for (char c : v.name) out.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) - kGlobalNameScramble));
-        out.push_back(static_cast<uint8_t>(0 - kGlobalNameScramble));
-        PadTo(out, start, NameWords(v.name.size()));
-        PutWord(out, static_cast<uint8_t>(v.tag));
+        std::string name = v.name;
+        for (char& c : name) c = static_cast<char>(c - kGlobalNameScramble);
+        PutText(w, name, kNameTerminator, NameWords);
+        w.U32(static_cast<uint8_t>(v.tag));
         if (v.tag == kTagString) {
-            PutText(out, v.s);
+            PutText(w, v.s, 0, TextWords);
         } else if (v.tag == kTagInt) {
-            PutWord(out, static_cast<uint32_t>(v.i));
+            w.I32(v.i);
         } else {
-            uint32_t w;
-            std::memcpy(&w, &v.f, 4);
-            PutWord(out, w);
+            uint32_t bits;
+            std::memcpy(&bits, &v.f, 4);
+            w.U32(bits);
         }
     }
-    PutWord(out, kEndTag);
+    w.U32(kEndTag);
     return out;
 }
 
 NamedValueList DecodeGlobals(std::span<const uint8_t> bytes) {
     NamedValueList list;
-    Reader r{bytes};
-    uint32_t w;
-    while (r.Peek(w) && w != kEndTag) {
-        std::string name, text;
-        uint32_t type, value;
-        if (!r.Text(name, kGlobalNameScramble, NameWords) || !r.Word(type)) break;
-        const uint8_t tag = type & 0xFF;
+    ByteReader r(bytes);
+    while (r.U32At(r.Position()).value_or(kEndTag) != kEndTag) {
+        std::string name = ReadText(r, kNameTerminator, NameWords);
+        for (char& c : name) c = static_cast<char>(c + kGlobalNameScramble);
+        const uint8_t tag = r.U32() & 0xFF;
+        if (!r.Ok()) break;
         if (tag == kTagString) {
-            if (!r.Text(text, 0, TextWords)) break;
+            const std::string text = ReadText(r, 0, TextWords);
+            if (!r.Ok()) break;
             list.AppendString(name, text);
         } else if (tag == kTagInt || tag == kTagFloat) {
-            if (!r.Word(value)) break;
+            const uint32_t value = r.U32();
+            if (!r.Ok()) break;
             NamedValue& v = list.Append(name);
             if (tag == kTagInt) {
                 v.SetInt(static_cast<int32_t>(value));
@@ -142,25 +124,26 @@ NamedValueList DecodeGlobals(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> EncodeReadMarks(const NamedValueList& marks) {
     std::vector<uint8_t> out;
+    ByteWriter w(out);
     for (const NamedValue& m : marks) {
         if (m.tag != kTagInt) continue;
-        PutText(out, m.name);
-        PutWord(out, kTagInt);
-        PutWord(out, static_cast<uint32_t>(m.i));
+        PutText(w, m.name, 0, TextWords);
+        w.U32(kTagInt);
+        w.I32(m.i);
     }
-    PutWord(out, 0);
+    w.U32(0);
     return out;
 }
 
 NamedValueList DecodeReadMarks(std::span<const uint8_t> bytes) {
     NamedValueList list;
-    Reader r{bytes};
-    uint32_t w;
-    while (r.Peek(w) && w != 0) {
-        std::string key;
-        uint32_t type, value;
-        if (!r.Text(key, 0, TextWords) || !r.Word(type) || !r.Word(value)) break;
-        list.AppendInt(key, static_cast<int32_t>(value));
+    ByteReader r(bytes);
+    while (r.U32At(r.Position()).value_or(0) != 0) {
+        const std::string key = ReadText(r, 0, TextWords);
+        r.U32();  // the type, always an integer
+        const int32_t value = r.I32();
+        if (!r.Ok()) break;
+        list.AppendInt(key, value);
     }
     return list;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/byte_writer.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 
@@ -14,10 +15,6 @@ namespace {
 // Frames mixed per pull step; also the length of the mixer's gain ramps in a headless run, about
 // the size of the real device's buffer.
 constexpr uint32_t kBlockFrames = 1024;
-
-void PutLe(std::FILE* f, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
-}
 
 class WaveWriter {
   public:
@@ -39,29 +36,35 @@ class WaveWriter {
     }
     void Write(const int16_t* stereo, uint32_t frames) {
         if (!m_file) return;
-        for (uint32_t i = 0; i < frames * 2; ++i)
-            PutLe(m_file, static_cast<uint16_t>(stereo[i]), 2);
+        m_bytes.clear();
+        ByteWriter w(m_bytes);
+        for (uint32_t i = 0; i < frames * 2; ++i) w.I16(stereo[i]);
+        std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_file);
         m_dataBytes += frames * 4;
     }
 
   private:
     void WriteHeader() {
-        std::fwrite("RIFF", 1, 4, m_file);
-        PutLe(m_file, 36 + m_dataBytes, 4);
-        std::fwrite("WAVEfmt ", 1, 8, m_file);
-        PutLe(m_file, 16, 4);
-        PutLe(m_file, 1, 2);  // PCM
-        PutLe(m_file, 2, 2);
-        PutLe(m_file, kAudioRate, 4);
-        PutLe(m_file, kAudioRate * 4, 4);
-        PutLe(m_file, 4, 2);
-        PutLe(m_file, 16, 2);
-        std::fwrite("data", 1, 4, m_file);
-        PutLe(m_file, m_dataBytes, 4);
+        std::vector<uint8_t> header;
+        ByteWriter w(header);
+        w.Text("RIFF");
+        w.U32(36 + m_dataBytes);
+        w.Text("WAVEfmt ");
+        w.U32(16);
+        w.U16(1);  // PCM
+        w.U16(2);
+        w.U32(kAudioRate);
+        w.U32(kAudioRate * 4);
+        w.U16(4);
+        w.U16(16);
+        w.Text("data");
+        w.U32(m_dataBytes);
+        std::fwrite(header.data(), 1, header.size(), m_file);
     }
 
     std::FILE* m_file = nullptr;
     uint32_t m_dataBytes = 0;
+    std::vector<uint8_t> m_bytes;  // one block's samples as stored
 };
 
 class VirtualAudioOutput final : public IAudioOutput {

@@ -6,14 +6,11 @@
 #include <cstring>
 
 #include "base/ascii.h"
+#include "base/byte_reader.h"
 
 namespace qor {
 
 namespace {
-
-uint32_t LoadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The cheap test that lets the first search passes skip most entries: the first two characters
 // are equal, or both differ by the same distance as upper and lower case.
@@ -49,8 +46,10 @@ int CArc::Open(const std::string& path, int useSectorSize) {
     m_header.fill(0);
     m_pFile->position = 0;
     if (Read(m_header.data(), kArcHeaderSize) != kArcHeaderSize) return FailOpen();
-    m_dataStart = LoadLe32(&m_header[4]);
-    const uint32_t dirSize = LoadLe32(&m_header[8]);
+    ByteReader header(m_header);
+    header.Skip(4);
+    m_dataStart = header.U32();
+    const uint32_t dirSize = header.U32();
 
     // A directory cannot be larger than what follows the header; checking first keeps a corrupt
     // size from asking for gigabytes.
@@ -118,10 +117,11 @@ int64_t CArc::Find(std::string_view name) {
 ArcEntry CArc::EntryAt(uint32_t index) const {
     ArcEntry entry;
     if (index >= EntryCount()) return entry;
-    const uint8_t* e = &m_directory[size_t(index) * kArcEntrySize];
-    entry.name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), kArcNameSize));
-    entry.offset = LoadLe32(e + 32);
-    entry.size = LoadLe32(e + 36);
+    const std::span<const uint8_t> directory(m_directory);
+    ByteReader e(directory.subspan(size_t(index) * kArcEntrySize, kArcEntrySize));
+    entry.name = e.FixedString(kArcNameSize);
+    entry.offset = e.U32();
+    entry.size = e.U32();
     return entry;
 }
 

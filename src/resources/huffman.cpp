@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_reader.h"
+
 namespace qor {
 
 namespace {
@@ -17,8 +19,7 @@ int BitAt(const uint8_t* src, uint64_t pos) { return (src[pos >> 3] >> (7 - (pos
 }  // namespace
 
 std::optional<uint32_t> PackedSize(std::span<const uint8_t> src) {
-    if (src.size() < kSizeField) return std::nullopt;
-    return uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24;
+    return ByteReader(src).U32At(0);
 }
 
 int CHuffman::ReadNode(const uint8_t* src, uint64_t totalBits, uint64_t& bitPos, bool& ok) {

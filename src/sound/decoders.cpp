@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_reader.h"
+
 namespace qor {
 
 static_assert(std::endian::native == std::endian::little, "PCM is read as little-endian words");
@@ -15,13 +17,6 @@ namespace {
 
 // Frames decoded per piece: small enough to stay in cache, large enough to keep calls few.
 constexpr size_t kPieceFrames = 2048;
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 }  // namespace
 
@@ -99,33 +94,38 @@ class WaveDecoder final : public IDecoder {
 
 std::unique_ptr<IDecoder> OpenWave(ByteWindow w) {
     uint8_t head[12];
-    if (w.ReadAt(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return nullptr;
+    ByteReader h({head, w.ReadAt(0, head, sizeof head)});
+    const std::string riff = h.FixedString(4);
+    const uint32_t riffSize = h.U32();
+    if (riff != "RIFF" || h.FixedString(4) != "WAVE") return nullptr;
     // Chunks inside RIFF, bounded by both the RIFF size and the file.
-    const uint64_t riffEnd = std::min<uint64_t>(w.size, 8 + static_cast<uint64_t>(Le32(head + 4)));
+    const uint64_t riffEnd = std::min<uint64_t>(w.size, 8 + static_cast<uint64_t>(riffSize));
     uint64_t pos = 12;
     bool haveFmt = false;
     uint16_t tag = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     while (pos + 8 <= riffEnd) {
         uint8_t ch[8];
-        if (w.ReadAt(pos, ch, 8) != 8) return nullptr;
-        const uint64_t size = Le32(ch + 4);
+        ByteReader chunk({ch, w.ReadAt(pos, ch, sizeof ch)});
+        const std::string id = chunk.FixedString(4);
+        const uint64_t size = chunk.U32();
+        if (!chunk.Ok()) return nullptr;
         const uint64_t body = pos + 8;
-        if (std::memcmp(ch, "fmt ", 4) == 0) {
+        if (id == "fmt ") {
             if (size < 16) return nullptr;
-            uint8_t f[40] = {};
+            uint8_t f[40];
             const size_t n = static_cast<size_t>(std::min<uint64_t>(size, sizeof f));
             if (w.ReadAt(body, f, n) != n) return nullptr;
-            tag = Le16(f);
-            channels = Le16(f + 2);
-            rate = Le32(f + 4);
-            bits = Le16(f + 14);
+            ByteReader fmt({f, n});
+            tag = fmt.U16();
+            channels = fmt.U16();
+            rate = fmt.U32();
+            fmt.Skip(6);
+            bits = fmt.U16();
             // The extensible form names its sample format by a GUID whose first word is the tag.
-            if (tag == 0xFFFE && n >= 26) tag = Le16(f + 24);
+            if (tag == 0xFFFE) tag = fmt.U16At(24).value_or(tag);
             haveFmt = true;
-        } else if (std::memcmp(ch, "data", 4) == 0) {
+        } else if (id == "data") {
             if (!haveFmt || tag != 1 || (bits != 8 && bits != 16) || channels == 0 || rate < 1000 ||
                 rate > 384000)
                 return nullptr;

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "base/byte_reader.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -13,10 +14,6 @@ namespace {
 
 constexpr size_t kBareNameMax = 11, kFullNameMax = 15;
 constexpr size_t kLipSyncHeader = 20, kLipSyncMaxSpans = 16;
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // A name that would leave its folder is never looked up.
 bool SafeName(std::string_view n) {
@@ -49,14 +46,14 @@ SoundNames FormSoundNames(platform::Platform& platform, std::string_view name) {
 LipSyncTimeline ParseLipSync(std::span<const uint8_t> data) {
     LipSyncTimeline t;
     t.tailMs = INT32_MAX;
+    ByteReader r(data);
+    r.Skip(kLipSyncHeader);
     for (size_t i = 0; i < kLipSyncMaxSpans; ++i) {
-        const size_t at = kLipSyncHeader + 8 * i;
-        if (at + 8 > data.size()) break;
-        const auto start = static_cast<int32_t>(Le32(&data[at]));
-        const auto end = static_cast<int32_t>(Le32(&data[at + 4]));
+        const int32_t start = r.I32(), end = r.I32();
+        if (!r.Ok()) break;
         t.spans.push_back({start, end});
         if (start == -1 && end == -1) {
-            if (at + 12 <= data.size()) t.tailMs = static_cast<int32_t>(Le32(&data[at + 8]));
+            if (const int32_t tail = r.I32(); r.Ok()) t.tailMs = tail;
             break;
         }
     }

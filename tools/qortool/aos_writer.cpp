@@ -2,20 +2,17 @@
 #include "qortool/aos_writer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "base/ascii.h"
+#include "base/byte_writer.h"
+#include "resources/arc.h"
 
 namespace qortool {
 
 namespace {
 
-constexpr size_t kHeader = 273, kEntry = 40, kMaxName = 31, kNameField = 261;
-
-void PutLe32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
-}
+constexpr size_t kMaxName = qor::kArcNameSize - 1, kNameField = 261;
 
 }  // namespace
 
@@ -42,27 +39,29 @@ bool BuildAos(std::vector<AosInput> entries, std::string_view archiveName, std::
     std::sort(entries.begin(), entries.end(),
               [](const AosInput& a, const AosInput& b) { return a.name < b.name; });
 
-    const uint64_t dirSize = uint64_t(entries.size()) * kEntry;
-    uint64_t total = kHeader + dirSize;
+    const uint64_t dirSize = uint64_t(entries.size()) * qor::kArcEntrySize;
+    uint64_t total = qor::kArcHeaderSize + dirSize;
     for (const AosInput& e : entries) total += e.data.size();
     if (total > UINT32_MAX) {
         error = "the archive would be larger than 4 GiB";
         return false;
     }
 
-    out.assign(kHeader + dirSize, 0);
-    PutLe32(&out[4], uint32_t(kHeader + dirSize));
-    PutLe32(&out[8], uint32_t(dirSize));
-    std::memcpy(&out[12], archiveName.data(), std::min(archiveName.size(), kNameField - 1));
+    out.clear();
+    out.reserve(total);
+    qor::ByteWriter w(out);
+    w.U32(0);
+    w.U32(uint32_t(qor::kArcHeaderSize + dirSize));  // where the data start
+    w.U32(uint32_t(dirSize));
+    w.FixedString(archiveName.substr(0, kNameField - 1), kNameField);
     uint32_t offset = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        uint8_t* d = &out[kHeader + i * kEntry];
-        std::memcpy(d, entries[i].name.data(), entries[i].name.size());
-        PutLe32(d + 32, offset);
-        PutLe32(d + 36, uint32_t(entries[i].data.size()));
-        offset += uint32_t(entries[i].data.size());
+    for (const AosInput& e : entries) {
+        w.FixedString(e.name, qor::kArcNameSize);
+        w.U32(offset);
+        w.U32(uint32_t(e.data.size()));
+        offset += uint32_t(e.data.size());
     }
-    for (const AosInput& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
+    for (const AosInput& e : entries) w.Bytes(e.data);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <queue>
 #include <tuple>
 
+#include "base/byte_writer.h"
+
 namespace qortool {
 
 namespace {
@@ -93,8 +95,7 @@ std::optional<std::vector<uint8_t>> HuffPack(std::span<const uint8_t> data) {
     const int root = heap.empty() ? 0 : std::get<2>(heap.top());
 
     std::vector<uint8_t> out;
-    const auto size = uint32_t(data.size());
-    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(size >> (8 * k)));
+    qor::ByteWriter(out).U32(uint32_t(data.size()));
     BitWriter w(out);
     WriteTree(nodes, root, w);
     if (nodes[root].child[0] >= 0) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "base/byte_writer.h"
+
 namespace qortool {
 
 // Empty when the encoder refuses the format.
@@ -85,31 +87,24 @@ inline std::vector<uint8_t> EncodeOgg(std::span<const int16_t> pcm, int channels
 
 // A RIFF wave file of 16-bit PCM.
 inline std::vector<uint8_t> EncodeWave(std::span<const int16_t> pcm, int channels, uint32_t rate) {
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        w.push_back(static_cast<uint8_t>(v));
-        w.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    std::vector<uint8_t> out;
+    qor::ByteWriter w(out);
     const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    tag("RIFF");
-    u32(36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(static_cast<uint16_t>(channels));
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<uint16_t>(channels * 2));
-    u16(16);
-    tag("data");
-    u32(bytes);
-    for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
-    return w;
+    w.Text("RIFF");
+    w.U32(36 + bytes);
+    w.Text("WAVE");
+    w.Text("fmt ");
+    w.U32(16);
+    w.U16(1);
+    w.U16(static_cast<uint16_t>(channels));
+    w.U32(rate);
+    w.U32(rate * channels * 2);
+    w.U16(static_cast<uint16_t>(channels * 2));
+    w.U16(16);
+    w.Text("data");
+    w.U32(bytes);
+    for (int16_t s : pcm) w.I16(s);
+    return out;
 }
 
 }  // namespace qortool
