@@ -10,7 +10,7 @@ SAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=
 FUZZ_SECONDS ?= 10
 FUZZ_TARGETS := $(patsubst tests/fuzz/%.cpp,fuzz_%,$(filter-out tests/fuzz/replay_main.cpp,$(wildcard tests/fuzz/*.cpp)))
 
-.PHONY: deps build build-asan build-tsan play test bench demo check-boundary clean fuzz
+.PHONY: deps build build-asan build-tsan play test bench demo check-boundary check-format format clean fuzz
 
 deps:
 	@bash scripts/setup-deps
@@ -37,7 +37,14 @@ play: demo
 check-boundary:
 	@bash scripts/check-boundary
 
-test: check-boundary build build-asan build-tsan
+# Every C++ file as the project's .clang-format lays it out; `make format` lays them out so.
+check-format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror && echo "check-format: ok"
+
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+test: check-boundary check-format build build-asan build-tsan
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L sound

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "graphics/blit.h"
 #include "effects/particle_layer.h"
 #include "effects/screen_effects.h"
+#include "graphics/blit.h"
 #include "graphics/virtual_screen.h"
 #include "platform/platform.h"
 
@@ -60,7 +60,9 @@ Operation Op(int code, int kind, int param) {
     return op;
 }
 
-void Target(benchmark::State& state) { state.SetLabel("target < 1 ms"); }
+void Target(benchmark::State& state) {
+    state.SetLabel("target < 1 ms");
+}
 
 // One update of the operation at `now` ms after its start; blinds stay at step 5 of 12.
 void StepBench(benchmark::State& state, int code, int kind, int param, uint32_t now) {
@@ -74,10 +76,18 @@ void StepBench(benchmark::State& state, int code, int kind, int param, uint32_t 
     Target(state);
 }
 
-void BM_CrossFadeUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 1, 1000, 500); }
-void BM_MaskUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 2, 1000, 300); }
-void BM_BlindsUpdate(benchmark::State& s) { StepBench(s, kOpTransition, 10, 12, 0); }
-void BM_FadeUpdate(benchmark::State& s) { StepBench(s, kOpFadeOutBlack, 0, 1000, 400); }
+void BM_CrossFadeUpdate(benchmark::State& s) {
+    StepBench(s, kOpTransition, 1, 1000, 500);
+}
+void BM_MaskUpdate(benchmark::State& s) {
+    StepBench(s, kOpTransition, 2, 1000, 300);
+}
+void BM_BlindsUpdate(benchmark::State& s) {
+    StepBench(s, kOpTransition, 10, 12, 0);
+}
+void BM_FadeUpdate(benchmark::State& s) {
+    StepBench(s, kOpFadeOutBlack, 0, 1000, 400);
+}
 BENCHMARK(BM_CrossFadeUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaskUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlindsUpdate)->Unit(benchmark::kMillisecond);
@@ -103,7 +113,8 @@ void BM_ScrollFilterDraw(benchmark::State& state) {
     CBuffer haze;
     haze.Create(1000, 700, &rig.vectorFlag);
     for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 1000; ++x) *haze.Pixel(x, y) = (static_cast<uint32_t>((x + y) & 0x7F) << 24) | 0xE0E8F0u;
+        for (int x = 0; x < 1000; ++x)
+            *haze.Pixel(x, y) = (static_cast<uint32_t>((x + y) & 0x7F) << 24) | 0xE0E8F0u;
     rig.particles->StartScrollFilter("haze", std::move(haze));
     rig.particles->filter.stepX = 3;
     rig.particles->filter.stepY = 1;

@@ -1,5 +1,7 @@
 // Unpacking speed: the table decoder against the plain tree walk, with zlib's inflate of the same
 // data as a peer for what a resource decompressor should manage.
+#include "resources/huffman.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "qortool/huff_packer.h"
-#include "resources/huffman.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ const std::vector<uint8_t>& Sample() {
         for (int i = 0; i < 400; ++i) {
             std::string w;
             const int len = 2 + int(rng() % 7);
-            for (int k = 0; k < len; ++k) w += char('a' + std::min<int>(25, std::geometric_distribution<int>(0.2)(rng)));
+            for (int k = 0; k < len; ++k)
+                w += char('a' + std::min<int>(25, std::geometric_distribution<int>(0.2)(rng)));
             words.push_back(w);
         }
         std::geometric_distribution<int> pick(0.02);
@@ -48,8 +50,12 @@ void Decode(benchmark::State& state, bool table) {
     state.counters["ratio"] = double(packed.size()) / double(out.size());
 }
 
-void BM_HuffmanTable(benchmark::State& state) { Decode(state, true); }
-void BM_HuffmanTreeWalk(benchmark::State& state) { Decode(state, false); }
+void BM_HuffmanTable(benchmark::State& state) {
+    Decode(state, true);
+}
+void BM_HuffmanTreeWalk(benchmark::State& state) {
+    Decode(state, false);
+}
 
 void BM_ZlibInflate(benchmark::State& state) {
     const auto& data = Sample();
@@ -60,7 +66,8 @@ void BM_ZlibInflate(benchmark::State& state) {
     std::vector<uint8_t> out(data.size());
     for (auto _ : state) {
         uLongf n = uLongf(out.size());
-        if (uncompress(out.data(), &n, packed.data(), uLong(packed.size())) != Z_OK) state.SkipWithError("inflate failed");
+        if (uncompress(out.data(), &n, packed.data(), uLong(packed.size())) != Z_OK)
+            state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));

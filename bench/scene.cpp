@@ -1,6 +1,8 @@
 // The cost of recomposing a typical scene at an update: a full background, three half-screen
 // alpha sprites (one of them animated, so the whole scene is redrawn), a message window with its
 // frame and a gauge. Target: one IdleRedraw under 1 ms on one core.
+#include "scene/scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "graphics/blend_tables.h"
-#include "scene/scene.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -110,8 +111,8 @@ struct SceneBench {
         anim.sequenceCount = 1;
         anim.sequenceBlock = {0, 0, 2, 0, 0, 0, 1, 0};
         pictures["anim"] = anim;
-        pictures["frame"] = MakePicture(kKindRunLength, 760, 160,
-                                        [](int, int) { return 0xB0202040u; });
+        pictures["frame"] =
+            MakePicture(kKindRunLength, 760, 160, [](int, int) { return 0xB0202040u; });
 
         Run(cmd::spr, {4});
         Run(cmd::bgon, {"bg", 0, 0});
@@ -145,8 +146,10 @@ struct SceneBench {
         a.Clear();
         int k = 0;
         for (const A& v : list) {
-            if (v.isInt) a.SetInt(k++, v.i);
-            else a.SetString(k++, v.s);
+            if (v.isInt)
+                a.SetInt(k++, v.i);
+            else
+                a.SetString(k++, v.s);
         }
         registry.Run(id, a);
     }

@@ -39,8 +39,9 @@ inline ::testing::AssertionResult MatchesGoldenFile(const std::string& ref, cons
         return ::testing::AssertionFailure()
                << "no reference " << ref << " (run with QOR_UPDATE_GOLDEN=1 to make it)";
     if (png->width != width || png->height != height)
-        return ::testing::AssertionFailure() << name << ": reference is " << png->width << "x"
-                                             << png->height << ", picture " << width << "x" << height;
+        return ::testing::AssertionFailure()
+               << name << ": reference is " << png->width << "x" << png->height << ", picture "
+               << width << "x" << height;
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -50,8 +51,9 @@ inline ::testing::AssertionResult MatchesGoldenFile(const std::string& ref, cons
     if (differing == 0) return ::testing::AssertionSuccess();
     const std::string actual = std::string(QOR_BINARY_DIR) + "/golden-actual-" + name + ".png";
     qor::platform::WritePng(actual, pixels, width, height, pitchPixels);
-    return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ, the first at ("
-                                         << firstX << ", " << firstY << "); the picture is in " << actual;
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ, the first at (" << firstX << ", "
+           << firstY << "); the picture is in " << actual;
 }
 
 // The reference tests/golden/NAME.png.

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,7 +18,7 @@ namespace qortest {
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "qor-test-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
@@ -32,7 +32,7 @@ public:
     std::string str() const { return m_path.string(); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -55,13 +55,15 @@ inline void AddWindowSkin(const std::string& gameDir) {
         WriteFile(gameDir + "/grp/" + file, std::string(bytes.begin(), bytes.end()));
     };
     put("namewnd1.abm", 32, WindowSkin::kPlateW, WindowSkin::kPlateH, WindowSkin::kPlate);
-    put("msgcell1.bmp", 24, WindowSkin::kChoiceCellW, WindowSkin::kChoiceCellH, WindowSkin::kChoiceCell);
+    put("msgcell1.bmp", 24, WindowSkin::kChoiceCellW, WindowSkin::kChoiceCellH,
+        WindowSkin::kChoiceCell);
     put("namecell1.bmp", 24, WindowSkin::kNameCellW, WindowSkin::kNameCellH, WindowSkin::kNameCell);
 }
 
 // A game folder whose start script waits for ever, for tests of the player around the scenario.
 inline void MakeIdleGame(const std::string& gameDir) {
-    WriteFile(gameDir + "/txt/START.TXT", "::START\r\n:idle\r\nwait(100000)\r\n^jp(idle)\r\n::END\r\n");
+    WriteFile(gameDir + "/txt/START.TXT",
+              "::START\r\n:idle\r\nwait(100000)\r\n^jp(idle)\r\n::END\r\n");
     AddWindowSkin(gameDir);
 }
 
@@ -99,14 +101,19 @@ inline std::string Capture(const std::string& command) {
 // Polls `done` every 50 ms of real time until it holds or the limit passes (for tests that drive
 // a real window).
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end;) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
 }
 
-inline std::string QorBinary() { return std::string(QOR_BINARY_DIR) + "/qor"; }
-inline std::string QortoolBinary() { return std::string(QOR_BINARY_DIR) + "/qortool"; }
+inline std::string QorBinary() {
+    return std::string(QOR_BINARY_DIR) + "/qor";
+}
+inline std::string QortoolBinary() {
+    return std::string(QOR_BINARY_DIR) + "/qortool";
+}
 
 }  // namespace qortest

@@ -47,7 +47,8 @@ void SnowDots(Canvas& c, uint32_t seed, int count, float alpha) {
     Rng rng(seed);
     for (int i = 0; i < count; ++i) {
         const float x = rng.Range(0, W), y = rng.Range(0, H), r = rng.Range(1.0f, 3.2f);
-        c.Fill(Circle(x, y, r), Hex(0xFFFFFF, alpha * rng.Range(0.5f, 1)), x - 5, y - 5, x + 5, y + 5);
+        c.Fill(Circle(x, y, r), Hex(0xFFFFFF, alpha * rng.Range(0.5f, 1)), x - 5, y - 5, x + 5,
+               y + 5);
     }
 }
 
@@ -56,26 +57,34 @@ void SnowGround(Canvas& c, float top, float wave, uint32_t light, uint32_t shade
     auto ground = [=](float x, float y) {
         return top + wave * std::sin(x / 97.0f) + wave * 0.5f * std::sin(x / 41.0f + 1.3f) - y;
     };
-    c.FillPaint(ground, [=](float, float y) {
-        return Mix(Hex(light), Hex(shade), std::clamp((y - top) / (H - top), 0.0f, 1.0f));
-    }, 0, top - wave * 2, W, H);
+    c.FillPaint(
+        ground,
+        [=](float, float y) {
+            return Mix(Hex(light), Hex(shade), std::clamp((y - top) / (H - top), 0.0f, 1.0f));
+        },
+        0, top - wave * 2, W, H);
 }
 
-void House(Canvas& c, float x, float base, float w, float h, uint32_t wall, uint32_t roof,
-           bool lit, Rng& rng) {
+void House(Canvas& c, float x, float base, float w, float h, uint32_t wall, uint32_t roof, bool lit,
+           Rng& rng) {
     c.Fill(RoundRect(x, base - h, w, h, 2), Hex(wall), x, base - h, x + w, base);
     const float rh = h * 0.45f;
     c.Fill(Polygon({{x - 8, base - h + 2}, {x + w / 2, base - h - rh}, {x + w + 8, base - h + 2}}),
            Hex(roof), x - 10, base - h - rh, x + w + 10, base - h + 4);
     // Snow resting on the roof.
-    c.Fill(Polygon({{x - 9, base - h + 1}, {x + w / 2, base - h - rh - 3}, {x + w + 9, base - h + 1},
-                    {x + w + 4, base - h + 5}, {x + w / 2, base - h - rh + 5}, {x - 4, base - h + 5}}),
+    c.Fill(Polygon({{x - 9, base - h + 1},
+                    {x + w / 2, base - h - rh - 3},
+                    {x + w + 9, base - h + 1},
+                    {x + w + 4, base - h + 5},
+                    {x + w / 2, base - h - rh + 5},
+                    {x - 4, base - h + 5}}),
            Hex(0xF4F8FF), x - 12, base - h - rh - 6, x + w + 12, base - h + 8);
     const int cols = std::max(1, static_cast<int>(w / 26));
     for (int k = 0; k < cols; ++k) {
         const float wx = x + (k + 0.5f) * w / cols - 7, wy = base - h * 0.62f;
         const bool on = lit && rng.Next() < 0.75f;
-        c.Fill(RoundRect(wx, wy, 14, 16, 2), on ? Hex(0xFFD98A) : Hex(0x5A6478), wx, wy, wx + 14, wy + 16);
+        c.Fill(RoundRect(wx, wy, 14, 16, 2), on ? Hex(0xFFD98A) : Hex(0x5A6478), wx, wy, wx + 14,
+               wy + 16);
         if (on) c.Glow(wx + 7, wy + 8, 26, Hex(0xFFC46A, 0.35f));
     }
 }
@@ -88,22 +97,25 @@ void BareTree(Canvas& c, float x, float base, float h, uint32_t colour, float a)
         const float by = base - h * (0.35f + 0.09f * i), dir = (i % 2) ? 1.0f : -1.0f;
         const float len = h * (0.42f - 0.04f * i);
         const Vec end{x + dir * len, by - len * 0.6f};
-        c.Fill(Stroke(Curve({x + 1, by}, {x + dir * len * 0.5f, by - len * 0.1f}, end, 8), 1.8f), col,
-               std::min(x, end.x) - 4, end.y - 4, std::max(x, end.x) + 4, by + 4);
-        c.Fill(Circle(end.x, end.y + 1, 3.2f), Hex(0xF6FAFF, 0.9f * a), end.x - 5, end.y - 4, end.x + 5, end.y + 6);
+        c.Fill(Stroke(Curve({x + 1, by}, {x + dir * len * 0.5f, by - len * 0.1f}, end, 8), 1.8f),
+               col, std::min(x, end.x) - 4, end.y - 4, std::max(x, end.x) + 4, by + 4);
+        c.Fill(Circle(end.x, end.y + 1, 3.2f), Hex(0xF6FAFF, 0.9f * a), end.x - 5, end.y - 4,
+               end.x + 5, end.y + 6);
     }
 }
 
 // The title: a snowy town under a night sky, with the game's name.
 void TitleScreen() {
     Canvas c(800, 600);
-    c.VerticalGradient({{0, Hex(0x081129)}, {0.45f, Hex(0x1E2D5C)}, {0.72f, Hex(0x5A6A9C)}, {1, Hex(0x8E9CC6)}});
+    c.VerticalGradient(
+        {{0, Hex(0x081129)}, {0.45f, Hex(0x1E2D5C)}, {0.72f, Hex(0x5A6A9C)}, {1, Hex(0x8E9CC6)}});
     Stars(c, 7, 160, 320);
     c.Glow(640, 110, 160, Hex(0xCFDBFF, 0.35f));
     c.Fill(Circle(640, 110, 34), Hex(0xF7F3E4), 600, 70, 680, 150);
     c.Fill(Circle(654, 102, 30), Hex(0x26356A, 0.25f), 620, 70, 690, 140);
     // Far hills and the town.
-    c.Fill([](float x, float y) { return 380 + 18 * std::sin(x / 130.0f + 0.4f) - y; }, Hex(0x34446F), 0, 340, W, H);
+    c.Fill([](float x, float y) { return 380 + 18 * std::sin(x / 130.0f + 0.4f) - y; },
+           Hex(0x34446F), 0, 340, W, H);
     Rng rng(11);
     for (float x = -10; x < W; x += rng.Range(46, 70)) {
         const float w = rng.Range(38, 56), h = rng.Range(30, 58);
@@ -114,14 +126,16 @@ void TitleScreen() {
     BareTree(c, 720, 460, 140, 0x222A44, 1);
     SnowDots(c, 3, 220, 0.85f);
     Mincho().Centred(c, "雪明かりの約束", 400, 215, 66, Hex(0xFFFFFF), Hex(0x9CC2FF, 0.9f), 9, 6);
-    Gothic().Centred(c, "Snowlight Promise  ―  a qor demo", 400, 262, 18, Hex(0xDCE6FF), Hex(0x0A1430, 0.8f), 3, 1);
+    Gothic().Centred(c, "Snowlight Promise  ―  a qor demo", 400, 262, 18, Hex(0xDCE6FF),
+                     Hex(0x0A1430, 0.8f), 3, 1);
     Save(c, "bg_title", false);
 }
 
 void StreetScene() {
     Canvas c(800, 600);
     c.VerticalGradient({{0, Hex(0x9FB3CF)}, {0.5f, Hex(0xD9E2EE)}, {1, Hex(0xEEF2F8)}});
-    c.Fill([](float x, float y) { return 300 + 24 * std::sin(x / 160.0f) - y; }, Hex(0xB8C6DA), 0, 250, W, H);
+    c.Fill([](float x, float y) { return 300 + 24 * std::sin(x / 160.0f) - y; }, Hex(0xB8C6DA), 0,
+           250, W, H);
     Rng rng(5);
     // Houses on both sides of a road running into the distance, the far ones first.
     for (int side = 0; side < 2; ++side) {
@@ -130,7 +144,8 @@ void StreetScene() {
             const float w = 170 * scale, h = 130 * scale, base = 330 + 150 * scale;
             const float inner = 400 - (60 + 330 * scale);
             const float x = side == 0 ? inner - w * 0.9f : W - inner - w * 0.1f;
-            House(c, x, base, w, h, side ? 0xC9B79C : 0xB9A58C, side ? 0x6A4A3C : 0x4F5C74, false, rng);
+            House(c, x, base, w, h, side ? 0xC9B79C : 0xB9A58C, side ? 0x6A4A3C : 0x4F5C74, false,
+                  rng);
         }
     }
     // The road, with the snow pushed to its sides.
@@ -139,17 +154,24 @@ void StreetScene() {
     c.Fill(Polygon({{448, 330}, {460, 330}, {760, 600}, {680, 600}}), Hex(0xF2F5FA), 0, 328, W, H);
     for (int i = 0; i < 6; ++i) {
         const float t = i / 6.0f, y0 = 340 + 260 * t * t, y1 = y0 + 6 + 20 * t;
-        c.Fill(Polygon({{398 - 2 - 4 * t, y0}, {402 + 2 + 4 * t, y0}, {403 + 6 * t, y1}, {397 - 6 * t, y1}}),
+        c.Fill(Polygon({{398 - 2 - 4 * t, y0},
+                        {402 + 2 + 4 * t, y0},
+                        {403 + 6 * t, y1},
+                        {397 - 6 * t, y1}}),
                Hex(0xE8ECF2, 0.8f), 380, y0, 420, y1);
     }
     // Utility poles and their wires.
     for (int k = 0; k < 3; ++k) {
         const float s = 1 - k * 0.3f, x = 250 - k * 55, top = 330 - 230 * s, base = 330 + 160 * s;
-        c.Fill(RoundRect(x - 5 * s, top, 10 * s, base - top, 3), Hex(0x5B5550), x - 8, top, x + 8, base);
-        c.Fill(RoundRect(x - 26 * s, top + 18 * s, 52 * s, 6 * s, 2), Hex(0x5B5550), x - 30, top, x + 30, top + 40);
+        c.Fill(RoundRect(x - 5 * s, top, 10 * s, base - top, 3), Hex(0x5B5550), x - 8, top, x + 8,
+               base);
+        c.Fill(RoundRect(x - 26 * s, top + 18 * s, 52 * s, 6 * s, 2), Hex(0x5B5550), x - 30, top,
+               x + 30, top + 40);
         if (k < 2) {
             const float nx = 250 - (k + 1) * 55, ns = 1 - (k + 1) * 0.3f, ntop = 330 - 230 * ns;
-            c.Fill(Stroke(Curve({x - 20 * s, top + 20 * s}, {(x + nx) / 2, top + 40}, {nx - 20 * ns, ntop + 20 * ns}), 0.8f),
+            c.Fill(Stroke(Curve({x - 20 * s, top + 20 * s}, {(x + nx) / 2, top + 40},
+                                {nx - 20 * ns, ntop + 20 * ns}),
+                          0.8f),
                    Hex(0x3C3A3A, 0.8f));
         }
     }
@@ -160,7 +182,11 @@ void StreetScene() {
 
 void StationScene() {
     Canvas c(800, 600);
-    c.VerticalGradient({{0, Hex(0x3B2E63)}, {0.35f, Hex(0x9A5A7E)}, {0.62f, Hex(0xF0A27A)}, {0.75f, Hex(0xF7C98E)}, {1, Hex(0xF7C98E)}});
+    c.VerticalGradient({{0, Hex(0x3B2E63)},
+                        {0.35f, Hex(0x9A5A7E)},
+                        {0.62f, Hex(0xF0A27A)},
+                        {0.75f, Hex(0xF7C98E)},
+                        {1, Hex(0xF7C98E)}});
     c.Glow(560, 330, 220, Hex(0xFFE0A8, 0.55f));
     c.Fill(Circle(560, 335, 28), Hex(0xFFEFC9), 520, 300, 600, 370);
     // Distant buildings in silhouette.
@@ -205,18 +231,27 @@ void ParkScene() {
     Canvas c(800, 600);
     c.VerticalGradient({{0, Hex(0x050A1E)}, {0.55f, Hex(0x15224A)}, {1, Hex(0x2B3B6A)}});
     Stars(c, 31, 120, 300);
-    c.Fill([](float x, float y) { return 360 + 30 * std::sin(x / 200.0f + 2) - y; }, Hex(0x1B2748), 0, 300, W, H);
+    c.Fill([](float x, float y) { return 360 + 30 * std::sin(x / 200.0f + 2) - y; }, Hex(0x1B2748),
+           0, 300, W, H);
     for (int i = 0; i < 9; ++i) {
         const float x = 20 + i * 95 + (i % 2) * 20, base = 380 + (i % 3) * 6;
-        c.Fill(Polygon({{x - 34, base}, {x, base - 110 - (i % 3) * 14}, {x + 34, base}}), Hex(0x101A33), x - 40, base - 140, x + 40, base + 2);
-        c.Fill(Polygon({{x - 20, base - 50}, {x, base - 112 - (i % 3) * 14}, {x + 20, base - 50}, {x, base - 70}}), Hex(0xDCE6F7, 0.85f), x - 24, base - 140, x + 24, base - 40);
+        c.Fill(Polygon({{x - 34, base}, {x, base - 110 - (i % 3) * 14}, {x + 34, base}}),
+               Hex(0x101A33), x - 40, base - 140, x + 40, base + 2);
+        c.Fill(Polygon({{x - 20, base - 50},
+                        {x, base - 112 - (i % 3) * 14},
+                        {x + 20, base - 50},
+                        {x, base - 70}}),
+               Hex(0xDCE6F7, 0.85f), x - 24, base - 140, x + 24, base - 40);
     }
     SnowGround(c, 420, 10, 0xC9D5EE, 0x7F8FB8);
     // The street lamp and its pool of light on the snow.
-    c.FillPaint(Ellipse(520, 500, 190, 46), [](float x, float y) {
-        const float d = std::hypot((x - 520) / 190, (y - 500) / 46);
-        return Hex(0xFFF6DC, 0.75f * std::max(0.0f, 1 - d) * std::max(0.0f, 1 - d));
-    }, 320, 450, 720, 550);
+    c.FillPaint(
+        Ellipse(520, 500, 190, 46),
+        [](float x, float y) {
+            const float d = std::hypot((x - 520) / 190, (y - 500) / 46);
+            return Hex(0xFFF6DC, 0.75f * std::max(0.0f, 1 - d) * std::max(0.0f, 1 - d));
+        },
+        320, 450, 720, 550);
     c.Fill(RoundRect(514, 200, 12, 300, 4), Hex(0x1B2236), 510, 196, 530, 502);
     c.Fill(RoundRect(496, 176, 48, 30, 8), Hex(0x1B2236), 492, 172, 548, 210);
     c.Fill(RoundRect(502, 182, 36, 20, 6), Hex(0xFFF3CF), 498, 178, 542, 206);
@@ -225,7 +260,8 @@ void ParkScene() {
     // A bench with snow on its seat.
     c.Fill(RoundRect(200, 440, 180, 14, 4), Hex(0x3A2A28), 196, 436, 384, 458);
     c.Fill(RoundRect(200, 410, 180, 10, 3), Hex(0x3A2A28), 196, 406, 384, 424);
-    for (float x : {212.0f, 360.0f}) c.Fill(RoundRect(x, 440, 8, 40, 2), Hex(0x2A1E1E), x - 2, 436, x + 10, 484);
+    for (float x : {212.0f, 360.0f})
+        c.Fill(RoundRect(x, 440, 8, 40, 2), Hex(0x2A1E1E), x - 2, 436, x + 10, 484);
     c.Fill(RoundRect(198, 434, 184, 8, 4), Hex(0xF0F4FF), 194, 430, 386, 446);
     SnowDots(c, 41, 90, 0.6f);
     Save(c, "bg_park", false);
@@ -246,14 +282,18 @@ void Character(const std::string& name, const Look& k, int expression) {
     };
     auto flat = [](uint32_t col) { return [col](float, float) { return Hex(col); }; };
     auto vgrad = [](uint32_t top, uint32_t bottom, float y0, float y1) {
-        return [=](float, float y) { return Mix(Hex(top), Hex(bottom), std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
+        return [=](float, float y) {
+            return Mix(Hex(top), Hex(bottom), std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f));
+        };
     };
 
     // Hair behind the head.
     if (k.longHair)
-        layer(Union(RoundRect(82, 70, 196, 380, 90), Ellipse(180, 150, 100, 100)), vgrad(k.hair, k.hairDark, 60, 450));
+        layer(Union(RoundRect(82, 70, 196, 380, 90), Ellipse(180, 150, 100, 100)),
+              vgrad(k.hair, k.hairDark, 60, 450));
     else
-        layer(Intersect(Ellipse(180, 165, 104, 112), [](float, float y) { return y - 262; }), vgrad(k.hair, k.hairDark, 60, 270));
+        layer(Intersect(Ellipse(180, 165, 104, 112), [](float, float y) { return y - 262; }),
+              vgrad(k.hair, k.hairDark, 60, 270));
     // Coat and shoulders.
     std::vector<Vec> body = {{44, 560}, {56, 390}};
     for (Vec p : Curve({56, 390}, {70, 306}, {152, 292})) body.push_back(p);
@@ -264,12 +304,15 @@ void Character(const std::string& name, const Look& k, int expression) {
     for (float y : {380.0f, 440.0f, 500.0f}) c.Fill(Circle(196, y, 5), Hex(k.coatDark));
     // Neck and face.
     layer(RoundRect(158, 220, 44, 80, 14), flat(0xF2D2C0));
-    layer(Union(Ellipse(180, 150, 78, 82), Polygon({{104, 170}, {256, 170}, {220, 232}, {180, 252}, {140, 232}})),
+    layer(Union(Ellipse(180, 150, 78, 82),
+                Polygon({{104, 170}, {256, 170}, {220, 232}, {180, 252}, {140, 232}})),
           vgrad(k.skin, 0xF8DCCB, 90, 250));
     // Scarf over the neck.
-    layer(RoundRect(116, 262, 128, 46, 22), vgrad(k.scarf, k.hairDark == 0 ? k.scarf : k.scarf, 262, 308));
+    layer(RoundRect(116, 262, 128, 46, 22),
+          vgrad(k.scarf, k.hairDark == 0 ? k.scarf : k.scarf, 262, 308));
     layer(RoundRect(196, 286, 34, 110, 12), flat(k.scarf));
-    for (float x : {202.0f, 212.0f, 222.0f}) c.Fill(Stroke({{x, 384}, {x, 396}}, 1.2f), Hex(0xFFFFFF, 0.6f));
+    for (float x : {202.0f, 212.0f, 222.0f})
+        c.Fill(Stroke({{x, 384}, {x, 396}}, 1.2f), Hex(0xFFFFFF, 0.6f));
     // Blush.
     c.Fill(Ellipse(128, 206, 18, 8), Hex(0xFF8C8C, expression == 1 ? 0.45f : 0.28f));
     c.Fill(Ellipse(232, 206, 18, 8), Hex(0xFF8C8C, expression == 1 ? 0.45f : 0.28f));
@@ -285,17 +328,22 @@ void Character(const std::string& name, const Look& k, int expression) {
         c.Fill(Ellipse(ex + side * 1, 189, 6, 9), Hex(0x201418));
         c.Fill(Circle(ex - 4, 178, 4.2f), Hex(0xFFFFFF));
         c.Fill(Circle(ex + 5, 196, 2), Hex(0xFFFFFF, 0.85f));
-        c.Fill(Stroke(Curve({ex - 20, 170.0f + (side > 0 ? 4 : 0)}, {ex, 158}, {ex + 20, 170.0f + (side < 0 ? 4 : 0)}), 3.4f), Hex(k.line));
+        c.Fill(Stroke(Curve({ex - 20, 170.0f + (side > 0 ? 4 : 0)}, {ex, 158},
+                            {ex + 20, 170.0f + (side < 0 ? 4 : 0)}),
+                      3.4f),
+               Hex(k.line));
     }
     // Brows.
     for (float ex : {142.0f, 218.0f}) {
         const float side = ex < 180 ? -1.0f : 1.0f, inner = expression == 2 ? -8.0f : 0.0f;
-        c.Fill(Stroke({{ex - side * 16, 140 + inner}, {ex + side * 14, 142 - inner * 0.3f}}, 2), Hex(k.hairDark));
+        c.Fill(Stroke({{ex - side * 16, 140 + inner}, {ex + side * 14, 142 - inner * 0.3f}}, 2),
+               Hex(k.hairDark));
     }
     // Nose and mouth.
     c.Fill(Stroke({{182, 206}, {180, 212}}, 1.1f), Hex(0xD9A898));
     if (expression == 1) {
-        c.Fill(Intersect(Ellipse(180, 226, 15, 12), [](float, float y) { return 224 - y; }), Hex(0x9C3F45));
+        c.Fill(Intersect(Ellipse(180, 226, 15, 12), [](float, float y) { return 224 - y; }),
+               Hex(0x9C3F45));
         c.Fill(Intersect(Ellipse(180, 236, 8, 5), Ellipse(180, 226, 15, 12)), Hex(0xF08A90));
     } else if (expression == 2) {
         c.Fill(Stroke(Curve({170, 232}, {180, 226}, {190, 232}, 8), 1.6f), Hex(0x9C3F45));
@@ -305,15 +353,23 @@ void Character(const std::string& name, const Look& k, int expression) {
     // Fringe and side locks over the face.
     const Sdf head = Ellipse(180, 138, 94, 96);
     Sdf fringe = Intersect(head, [](float, float y) { return y - 104; });
-    const float strands[][3] = {{112, 118, 40}, {140, 112, 42}, {168, 108, 44}, {196, 106, 46}, {224, 110, 42}, {250, 118, 38}};
+    const float strands[][3] = {{112, 118, 40}, {140, 112, 42}, {168, 108, 44},
+                                {196, 106, 46}, {224, 110, 42}, {250, 118, 38}};
     for (const auto& st : strands) {
         const float sx = st[0], sy = st[1], len = st[2];
         fringe = Union(fringe, Intersect(head, Ellipse(sx, sy, 17, len)));
     }
-    fringe = Union(fringe, Polygon({{86, 130}, {110, 140}, {112, k.longHair ? 300.0f : 250.0f}, {92, k.longHair ? 330.0f : 262.0f}}));
-    fringe = Union(fringe, Polygon({{274, 130}, {250, 140}, {248, k.longHair ? 300.0f : 250.0f}, {268, k.longHair ? 330.0f : 262.0f}}));
+    fringe = Union(fringe, Polygon({{86, 130},
+                                    {110, 140},
+                                    {112, k.longHair ? 300.0f : 250.0f},
+                                    {92, k.longHair ? 330.0f : 262.0f}}));
+    fringe = Union(fringe, Polygon({{274, 130},
+                                    {250, 140},
+                                    {248, k.longHair ? 300.0f : 250.0f},
+                                    {268, k.longHair ? 330.0f : 262.0f}}));
     layer(fringe, vgrad(k.hair, k.hairDark, 40, 320));
-    c.Fill(Intersect(Stroke(Curve({112, 96}, {180, 66}, {248, 96}), 5), Ellipse(180, 138, 92, 94)), Hex(0xFFFFFF, 0.35f));
+    c.Fill(Intersect(Stroke(Curve({112, 96}, {180, 66}, {248, 96}), 5), Ellipse(180, 138, 92, 94)),
+           Hex(0xFFFFFF, 0.35f));
     if (!k.longHair) {
         // Rin's hairpin.
         c.Fill(Grow(RoundRect(226, 96, 34, 9, 4), 1.5f), line);
@@ -323,8 +379,10 @@ void Character(const std::string& name, const Look& k, int expression) {
 }
 
 void Characters() {
-    const Look koharu{0x9A5B3A, 0x5C3020, 0xB07038, 0xF1E6D2, 0xC9B69A, 0xD8404A, 0xFCE6D6, 0x5A3A34, true};
-    const Look rin{0x2E2E44, 0x14141F, 0x3E7E9A, 0x34406A, 0x1E2644, 0x3FA89A, 0xFBE8DC, 0x2A2430, false};
+    const Look koharu{0x9A5B3A, 0x5C3020, 0xB07038, 0xF1E6D2, 0xC9B69A,
+                      0xD8404A, 0xFCE6D6, 0x5A3A34, true};
+    const Look rin{0x2E2E44, 0x14141F, 0x3E7E9A, 0x34406A, 0x1E2644,
+                   0x3FA89A, 0xFBE8DC, 0x2A2430, false};
     Character("koharu_1", koharu, 0);
     Character("koharu_2", koharu, 1);
     Character("rin_1", rin, 0);
@@ -342,10 +400,13 @@ void Endings() {
         for (int row = 0; row < 4; ++row) {
             const float y = 390 + row * 55, s = 0.6f + row * 0.25f;
             for (int i = 0; i < 7 + row; ++i) {
-                const float x = 40 + (i + 0.5f * (row % 2)) * (760.0f / (7 + row)) + rng.Range(-10, 10);
+                const float x =
+                    40 + (i + 0.5f * (row % 2)) * (760.0f / (7 + row)) + rng.Range(-10, 10);
                 c.Glow(x, y, 60 * s, Hex(0xFFB35C, 0.35f));
-                c.Fill(RoundRect(x - 9 * s, y - 14 * s, 18 * s, 26 * s, 6 * s), Hex(0xFFD08A), x - 14, y - 20, x + 14, y + 20);
-                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A), x - 14, y - 20, x + 14, y);
+                c.Fill(RoundRect(x - 9 * s, y - 14 * s, 18 * s, 26 * s, 6 * s), Hex(0xFFD08A),
+                       x - 14, y - 20, x + 14, y + 20);
+                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A), x - 14,
+                       y - 20, x + 14, y);
             }
         }
         SnowDots(c, 52, 120, 0.7f);
@@ -357,11 +418,15 @@ void Endings() {
         Canvas c(800, 600);
         c.VerticalGradient({{0, Hex(0xA9C4E6)}, {0.55f, Hex(0xF3E6DE)}, {1, Hex(0xFBF3EA)}});
         c.Glow(400, 360, 320, Hex(0xFFF2D2, 0.7f));
-        c.Fill([](float x, float y) { return 380 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0), 0, 340, W, H);
+        c.Fill([](float x, float y) { return 380 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0),
+               0, 340, W, H);
         SnowGround(c, 430, 6, 0xFFFFFF, 0xDCE3F0);
         // Puddles where the snow has melted, with the sky in them.
-        for (auto [x, y, rx] : {std::tuple{180.0f, 500.0f, 70.0f}, {520.0f, 540.0f, 110.0f}, {690.0f, 470.0f, 40.0f}})
-            c.FillPaint(Ellipse(x, y, rx, rx * 0.22f), [](float, float py) { return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 460) / 120); });
+        for (auto [x, y, rx] :
+             {std::tuple{180.0f, 500.0f, 70.0f}, {520.0f, 540.0f, 110.0f}, {690.0f, 470.0f, 40.0f}})
+            c.FillPaint(Ellipse(x, y, rx, rx * 0.22f), [](float, float py) {
+                return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 460) / 120);
+            });
         BareTree(c, 120, 440, 170, 0x6B5E58, 1);
         BareTree(c, 660, 436, 130, 0x6B5E58, 0.9f);
         Mincho().Centred(c, "雪解けの朝", 400, 170, 48, Hex(0x3A4660), Hex(0xFFFFFF, 0.5f), 4, 8);
@@ -375,7 +440,9 @@ void Logo() {
     // A six-armed snow crystal above the maker's name.
     for (int arm = 0; arm < 6; ++arm) {
         const float a = arm * 3.14159265f / 3, ca = std::cos(a), sa = std::sin(a);
-        auto at = [&](float r, float side) { return Vec{400 + ca * r - sa * side, 230 + sa * r + ca * side}; };
+        auto at = [&](float r, float side) {
+            return Vec{400 + ca * r - sa * side, 230 + sa * r + ca * side};
+        };
         c.Fill(Stroke({at(0, 0), at(70, 0)}, 3.5f), Hex(0x6F8FC8));
         for (float r : {30.0f, 50.0f}) {
             c.Fill(Stroke({at(r, 0), at(r + 16, 14)}, 2.5f), Hex(0x6F8FC8));
@@ -395,7 +462,8 @@ void WindowSkin() {
         c.FillPaint(RoundRect(2, 2, 776, 166, 16), [](float, float y) {
             return Mix(Hex(0x1A2546, 0.78f), Hex(0x0C1228, 0.86f), y / 170);
         });
-        c.Fill(Subtract(RoundRect(6, 6, 768, 158, 13), RoundRect(8, 8, 764, 154, 12)), Hex(0xCFDCFF, 0.55f));
+        c.Fill(Subtract(RoundRect(6, 6, 768, 158, 13), RoundRect(8, 8, 764, 154, 12)),
+               Hex(0xCFDCFF, 0.55f));
         for (float x : {30.0f, 750.0f}) c.Fill(Circle(x, 20, 2.5f), Hex(0xFFFFFF, 0.7f));
         Save(c, "wnd1", true);
     }
@@ -404,13 +472,17 @@ void WindowSkin() {
         // first text row, where the name label goes (the text origin, 40, 26, is 40, 37 on the
         // plate). The name cell under the label repeats the plate's paint at that place, so a
         // new name is drawn on a clean plate.
-        const auto plate = [](float x, float) { return Mix(Hex(0x4A68B4), Hex(0x2A3C74), x / 200); };
+        const auto plate = [](float x, float) {
+            return Mix(Hex(0x4A68B4), Hex(0x2A3C74), x / 200);
+        };
         Canvas c(200, 67);
         c.FillPaint(RoundRect(1, 1, 198, 65, 12), plate);
-        c.Fill(Subtract(RoundRect(3, 3, 194, 61, 10), RoundRect(4.5f, 4.5f, 191, 58, 9)), Hex(0xFFFFFF, 0.45f));
+        c.Fill(Subtract(RoundRect(3, 3, 194, 61, 10), RoundRect(4.5f, 4.5f, 191, 58, 9)),
+               Hex(0xFFFFFF, 0.45f));
         Save(c, "namewnd1", true);
         Canvas n(150, 24);
-        n.FillPaint(RoundRect(-10, -10, 170, 44, 1), [&](float x, float y) { return plate(x + 40, y + 37); });
+        n.FillPaint(RoundRect(-10, -10, 170, 44, 1),
+                    [&](float x, float y) { return plate(x + 40, y + 37); });
         Save(n, "namecell1", false);
     }
     {
@@ -429,12 +501,15 @@ void WindowSkin() {
         for (int f = 0; f < F; ++f) {
             const float bob = 3 * std::sin(f * 2 * 3.14159265f / F), cy = f * S + 12 + bob;
             click.Glow(12, cy, 11, Hex(0xBFD4FF, 0.6f));
-            click.Fill(Polygon({{12, cy - 7}, {18, cy}, {12, cy + 7}, {6, cy}}), Hex(0xFFFFFF), 0, f * S, S, f * S + S);
+            click.Fill(Polygon({{12, cy - 7}, {18, cy}, {12, cy + 7}, {6, cy}}), Hex(0xFFFFFF), 0,
+                       f * S, S, f * S + S);
             const float turn = f * 3.14159265f / 3 / F;
             page.Glow(12, f * S + 12, 11, Hex(0xBFD4FF, 0.6f));
             for (int arm = 0; arm < 3; ++arm) {
                 const float a = turn + arm * 3.14159265f / 3;
-                page.Fill(Stroke({{12 - 8 * std::cos(a), f * S + 12 - 8 * std::sin(a)}, {12 + 8 * std::cos(a), f * S + 12 + 8 * std::sin(a)}}, 1.4f),
+                page.Fill(Stroke({{12 - 8 * std::cos(a), f * S + 12 - 8 * std::sin(a)},
+                                  {12 + 8 * std::cos(a), f * S + 12 + 8 * std::sin(a)}},
+                                 1.4f),
                           Hex(0xFFFFFF), 0, f * S, S, f * S + S);
             }
         }
@@ -448,13 +523,16 @@ void Button(const std::string& name, const std::string& label, int w, int h, int
     Canvas c(w, h * 3);
     for (int f = 0; f < 3; ++f) {
         const float top = f * h;
-        const Rgba fill = f == 0 ? Hex(0x1A2546, 0.82f) : f == 1 ? Hex(0x3A5CA8, 0.8f) : Hex(0x24396E, 0.9f);
+        const Rgba fill = f == 0   ? Hex(0x1A2546, 0.82f)
+                          : f == 1 ? Hex(0x3A5CA8, 0.8f)
+                                   : Hex(0x24396E, 0.9f);
         c.Fill(RoundRect(1, top + 1, w - 2, h - 2, h / 2.0f - 1), fill, 0, top, w, top + h);
-        c.Fill(Subtract(RoundRect(1, top + 1, w - 2, h - 2, h / 2.0f - 1), RoundRect(2.5f, top + 2.5f, w - 5, h - 5, h / 2.0f - 2.5f)),
+        c.Fill(Subtract(RoundRect(1, top + 1, w - 2, h - 2, h / 2.0f - 1),
+                        RoundRect(2.5f, top + 2.5f, w - 5, h - 5, h / 2.0f - 2.5f)),
                Hex(0xDCE6FF, f == 1 ? 0.95f : 0.6f), 0, top, w, top + h);
         const int off = f == 2 ? 1 : 0;
-        Mincho().Centred(c, label, w / 2 + off, static_cast<int>(top) + h / 2 + size * 2 / 5 + off, size,
-                         Hex(f == 1 ? 0xFFFFFF : 0xE8EEFF), Hex(0x0A1430, 0.0f), 0, 3);
+        Mincho().Centred(c, label, w / 2 + off, static_cast<int>(top) + h / 2 + size * 2 / 5 + off,
+                         size, Hex(f == 1 ? 0xFFFFFF : 0xE8EEFF), Hex(0x0A1430, 0.0f), 0, 3);
     }
     Save(c, name, true);
 }
@@ -482,7 +560,9 @@ int main(int argc, char** argv) {
     g_out = argv[1];
     std::filesystem::create_directories(g_out);
     if (!Mincho().Ok() || !Gothic().Ok()) {
-        std::fprintf(stderr, "demo_art: the IPA fonts are missing (fonts-ipafont-gothic, fonts-ipafont-mincho)\n");
+        std::fprintf(
+            stderr,
+            "demo_art: the IPA fonts are missing (fonts-ipafont-gothic, fonts-ipafont-mincho)\n");
         return 1;
     }
     TitleScreen();

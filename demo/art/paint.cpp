@@ -114,8 +114,8 @@ void Canvas::Blend(int x, int y, Rgba c, float coverage) {
     d.a = outA;
 }
 
-void Canvas::FillPaint(const Sdf& shape, const std::function<Rgba(float, float)>& paint,
-                       float left, float top, float right, float bottom) {
+void Canvas::FillPaint(const Sdf& shape, const std::function<Rgba(float, float)>& paint, float left,
+                       float top, float right, float bottom) {
     const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
     const int x1 = std::min(m_w - 1, static_cast<int>(std::min(right, 1e6f)) + 1);
@@ -130,12 +130,15 @@ void Canvas::FillPaint(const Sdf& shape, const std::function<Rgba(float, float)>
 }
 
 void Canvas::Fill(const Sdf& shape, Rgba c, float left, float top, float right, float bottom) {
-    FillPaint(shape, [c](float, float) { return c; }, left, top, right, bottom);
+    FillPaint(
+        shape, [c](float, float) { return c; }, left, top, right, bottom);
 }
 
 void Canvas::Glow(float cx, float cy, float r, Rgba c) {
-    for (int y = std::max(0, static_cast<int>(cy - r)); y < std::min(m_h, static_cast<int>(cy + r) + 1); ++y) {
-        for (int x = std::max(0, static_cast<int>(cx - r)); x < std::min(m_w, static_cast<int>(cx + r) + 1); ++x) {
+    for (int y = std::max(0, static_cast<int>(cy - r));
+         y < std::min(m_h, static_cast<int>(cy + r) + 1); ++y) {
+        for (int x = std::max(0, static_cast<int>(cx - r));
+             x < std::min(m_w, static_cast<int>(cx + r) + 1); ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / r;
             if (d < 1) Blend(x, y, c, (1 - d) * (1 - d));
         }
@@ -186,7 +189,9 @@ void Canvas::BoxBlurAlpha(int radius) {
 
 std::vector<uint32_t> Canvas::Pixels() const {
     std::vector<uint32_t> out(m_px.size());
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     for (size_t i = 0; i < m_px.size(); ++i) {
         const Rgba& p = m_px[i];
         out[i] = byte(p.a) << 24 | byte(p.r) << 16 | byte(p.g) << 8 | byte(p.b);
@@ -205,10 +210,14 @@ std::u32string Utf32(const std::string& s) {
         const unsigned char c = s[i];
         char32_t cp;
         int n;
-        if (c < 0x80) cp = c, n = 1;
-        else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
-        else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
-        else cp = c & 0x07, n = 4;
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1F, n = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0F, n = 3;
+        else
+            cp = c & 0x07, n = 4;
         for (int k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
         out.push_back(cp);
         i += n;
@@ -248,7 +257,8 @@ int Font::Text(Canvas& canvas, const std::string& utf8, int x, int y, int size, 
         if (c.a > 0) {
             for (unsigned r = 0; r < g->bitmap.rows; ++r)
                 for (unsigned k = 0; k < g->bitmap.width; ++k)
-                    canvas.Blend(gx + k, gy + r, c, g->bitmap.buffer[r * g->bitmap.pitch + k] / 255.0f);
+                    canvas.Blend(gx + k, gy + r, c,
+                                 g->bitmap.buffer[r * g->bitmap.pitch + k] / 255.0f);
         }
         pen += g->advance.x / 64.0f + spacing;
     }

@@ -36,7 +36,7 @@ Sdf Subtract(Sdf a, Sdf b);
 Sdf Grow(Sdf a, float by);
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h, Rgba fill = {0, 0, 0, 0});
     int Width() const { return m_w; }
     int Height() const { return m_h; }
@@ -60,14 +60,14 @@ public:
     std::vector<uint32_t> Pixels() const;
     bool Save(const std::string& path, bool withAlpha) const;
 
-private:
+  private:
     int m_w, m_h;
     std::vector<Rgba> m_px;
 };
 
 // Japanese text with the IPA fonts.
 class Font {
-public:
+  public:
     explicit Font(const std::string& path);
     ~Font();
     Font(const Font&) = delete;
@@ -82,7 +82,7 @@ public:
     void Centred(Canvas& canvas, const std::string& utf8, int cx, int y, int size, Rgba c,
                  Rgba halo, int haloRadius, float spacing = 0);
 
-private:
+  private:
     void* m_library = nullptr;
     void* m_face = nullptr;
 };
@@ -90,7 +90,7 @@ private:
 std::u32string Utf32(const std::string& utf8);
 // A deterministic pseudo-random sequence for scattering stars, snow and windows.
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : m_x(seed) {}
     float Next() {
         m_x = m_x * 1664525u + 1013904223u;
@@ -98,7 +98,7 @@ public:
     }
     float Range(float a, float b) { return a + (b - a) * Next(); }
 
-private:
+  private:
     uint32_t m_x;
 };
 

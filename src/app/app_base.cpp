@@ -1,8 +1,8 @@
 // Start-up, the application object's message hook, and shutdown.
 #include "app/app_base.h"
 
-#include "platform/error_box.h"
 #include "input/logical_keys.h"
+#include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -10,12 +10,15 @@ namespace qor {
 
 using platform::Msg;
 
-CAppBase::~CAppBase() { Shutdown(); }
+CAppBase::~CAppBase() {
+    Shutdown();
+}
 
 bool CAppBase::Startup(const std::string& gameDir) {
     // 1. Single instance (not for headless runs, which may run side by side).
     if (!m_platform.headless()) {
-        m_instanceLock = platform::InstanceLock::Acquire(kInstanceName, platform::RuntimeDirectory());
+        m_instanceLock =
+            platform::InstanceLock::Acquire(kInstanceName, platform::RuntimeDirectory());
         if (!m_instanceLock) return false;
     }
     // 2-3. The engine clock is the platform's; the processor probe. SSE2 holds everything the
@@ -25,7 +28,8 @@ bool CAppBase::Startup(const std::string& gameDir) {
 
     if (!platform::IsDirectory(gameDir)) {
         auto sjis = platform::Utf8ToSjis(gameDir);
-        ShowErrorBox(m_platform, Sjis("ゲームフォルダが見つかりません。\n") + (sjis ? *sjis : gameDir));
+        ShowErrorBox(m_platform,
+                     Sjis("ゲームフォルダが見つかりません。\n") + (sjis ? *sjis : gameDir));
         return false;
     }
 
@@ -120,7 +124,8 @@ intptr_t CAppBase::HandleMessage(const platform::Message& m) {
         case Msg::EraseBackground:
             return m_eraseCount++ == 0 ? 0 : 1;
         case Msg::ActivateApp:
-            if (m_state != AppState::None && m_state != AppState::Destroyed) m_appActive = m.wParam != 0;
+            if (m_state != AppState::None && m_state != AppState::Destroyed)
+                m_appActive = m.wParam != 0;
             return 0;
         case Msg::NcLButtonDown:
         case Msg::NcLButtonDblClk:

@@ -19,7 +19,7 @@ namespace qor {
 inline constexpr const char* kInstanceName = "_Q_O_R_1_8_";
 
 class CAppBase : public IWinHook {
-public:
+  public:
     explicit CAppBase(platform::Platform& platform) : m_platform(platform) {}
     ~CAppBase() override;
 
@@ -41,7 +41,7 @@ public:
     CDisplayDevice* Display() { return m_display.get(); }
     bool VectorPaths() const { return m_mmx[0] != 0; }
 
-private:
+  private:
     platform::Platform& m_platform;
     std::unique_ptr<CWindow> m_window;
     std::unique_ptr<platform::InstanceLock> m_instanceLock;

@@ -15,8 +15,10 @@ bool ParseMs(const std::string& s, uint32_t& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: qor [--headless] [--input FILE] [--until MS | --until-stop] [--shot MS:FILE.png]...\n"
-           "           [--trace FILE] [--audio-out FILE.wav] [--answer first|yes|no|cancel] [GAME_DIR]\n";
+    return "usage: qor [--headless] [--input FILE] [--until MS | --until-stop] [--shot "
+           "MS:FILE.png]...\n"
+           "           [--trace FILE] [--audio-out FILE.wav] [--answer first|yes|no|cancel] "
+           "[GAME_DIR]\n";
 }
 
 std::optional<platform::RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -39,9 +41,12 @@ std::optional<platform::RunOptions> ParseCommandLine(const std::vector<std::stri
                    a == "--shot" || a == "--answer") {
             const std::string* v = value();
             if (!v) return std::nullopt;
-            if (a == "--input") o.inputFile = *v;
-            else if (a == "--trace") o.traceFile = *v;
-            else if (a == "--audio-out") o.audioOut = *v;
+            if (a == "--input")
+                o.inputFile = *v;
+            else if (a == "--trace")
+                o.traceFile = *v;
+            else if (a == "--audio-out")
+                o.audioOut = *v;
             else if (a == "--until") {
                 uint32_t ms;
                 if (!ParseMs(*v, ms)) {
@@ -60,10 +65,14 @@ std::optional<platform::RunOptions> ParseCommandLine(const std::vector<std::stri
                 shot.path = v->substr(colon + 1);
                 o.shots.push_back(shot);
             } else {
-                if (*v == "first") o.answer = platform::AnswerPolicy::First;
-                else if (*v == "yes") o.answer = platform::AnswerPolicy::Yes;
-                else if (*v == "no") o.answer = platform::AnswerPolicy::No;
-                else if (*v == "cancel") o.answer = platform::AnswerPolicy::Cancel;
+                if (*v == "first")
+                    o.answer = platform::AnswerPolicy::First;
+                else if (*v == "yes")
+                    o.answer = platform::AnswerPolicy::Yes;
+                else if (*v == "no")
+                    o.answer = platform::AnswerPolicy::No;
+                else if (*v == "cancel")
+                    o.answer = platform::AnswerPolicy::Cancel;
                 else {
                     error = "--answer takes first, yes, no or cancel: " + *v;
                     return std::nullopt;

@@ -3,9 +3,9 @@
 
 #include "app/qor_base.h"
 #include "app/save_folder.h"
-#include "platform/text_codec.h"
 #include "app/window.h"
 #include "persistence/global_files.h"
+#include "platform/text_codec.h"
 #include "sound/sound_commands.h"
 
 namespace qor {
@@ -117,7 +117,9 @@ void Engine::RegisterCommands() {
     r.Register(cmd::clrbacklog, [this](const ArgumentSlots&) { text.ClearBacklog(); });
 }
 
-void Engine::PrepareFirstFrame() { LoadWindowSkin(cells, scene, pictures, platform); }
+void Engine::PrepareFirstFrame() {
+    LoadWindowSkin(cells, scene, pictures, platform);
+}
 
 void Engine::Shutdown() {
     if (!m_started) return;
@@ -133,9 +135,13 @@ void Engine::SaveReadMarks() {
     qor::SaveReadMarks(platform, gameDir, script.ReadMarks());
 }
 
-void Engine::SaveGlobals() { qor::SaveGlobals(platform, gameDir, script.Globals()); }
+void Engine::SaveGlobals() {
+    qor::SaveGlobals(platform, gameDir, script.Globals());
+}
 
-bool Engine::Pump() { return core.FrameLoopPass() != 0 && !core.Closing(); }
+bool Engine::Pump() {
+    return core.FrameLoopPass() != 0 && !core.Closing();
+}
 
 void Engine::EnableSaveLoad(bool enabled) {
     if (script.playMode == 0) script.saveEnabled = script.loadEnabled = enabled ? 1 : 0;

@@ -40,7 +40,7 @@ class CQorBase;
 class CWindow;
 
 class Engine {
-public:
+  public:
     // `core` runs the frame loop the adapters pump; `vectorFlag` is the application's processor
     // flag that the pixel routines choose their arithmetic by.
     Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CKeyManager& keys,
@@ -107,7 +107,7 @@ public:
     CPlayerActions actions{keys, actionHost, actionState};
     adapters::FrameParts frameParts{*this};
 
-private:
+  private:
     void RegisterCommands();
     // The settings reach the layers that keep their own copies: the sound and the text.
     void ApplySettings();

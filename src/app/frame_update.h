@@ -10,7 +10,7 @@ namespace qor {
 
 // The per-frame work of the subsystems, in the order the update calls it.
 class IFrameParts {
-public:
+  public:
     virtual ~IFrameParts() = default;
     virtual void RefreshCursor() = 0;             // the cursor point from the key manager
     virtual uint32_t TakeWheel() = 0;             // the pending wheel word, cleared

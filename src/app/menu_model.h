@@ -12,12 +12,16 @@ struct MenuModel {
     bool keepTitleGrey = false;
 
     void Check(int id, bool on) {
-        if (on) checked.insert(id);
-        else checked.erase(id);
+        if (on)
+            checked.insert(id);
+        else
+            checked.erase(id);
     }
     void Grey(int id, bool on) {
-        if (on) greyed.insert(id);
-        else greyed.erase(id);
+        if (on)
+            greyed.insert(id);
+        else
+            greyed.erase(id);
     }
     bool IsChecked(int id) const { return checked.count(id) != 0; }
     bool IsGreyed(int id) const { return greyed.count(id) != 0; }

@@ -55,7 +55,8 @@ void CQorBase::MenuCommand(int id) {
     m_inMenuCommand = true;
     switch (id) {
         case kMenuSkipToChoice:
-            if (m_engine->frame.textAdvanceMode != kAdvanceOff) m_engine->actions.SkipToChoiceToggle();
+            if (m_engine->frame.textAdvanceMode != kAdvanceOff)
+                m_engine->actions.SkipToChoiceToggle();
             break;
         default:
             break;
@@ -105,8 +106,10 @@ void CQorBase::ProcessPendingPlatformWork() {
 int CQorBase::FrameLoopPass() {
     ProcessPendingPlatformWork();
     if (auto msg = m_platform.queue().Take()) {
-        if (msg->msg == Msg::Quit) m_quit = true;
-        else m_window->Send(*msg);
+        if (msg->msg == Msg::Quit)
+            m_quit = true;
+        else
+            m_window->Send(*msg);
     }
     platform::IClock& clock = m_platform.clock();
     const uint32_t now = clock.NowMs();

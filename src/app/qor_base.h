@@ -20,7 +20,7 @@ inline constexpr int kScreenWidth = 800, kScreenHeight = 600;
 enum class AppState { None = 0, Active = 1, Inactive = 2, Closing = 3, Destroyed = 4 };
 
 class CQorBase : public IWinHook {
-public:
+  public:
     // `appState` is the application object's state, which the core reads and sets.
     CQorBase(platform::Platform& platform, AppState& appState);
     ~CQorBase() override;
@@ -76,7 +76,7 @@ public:
 
     void ShowWholeScreen();
 
-private:
+  private:
     intptr_t QuitConfirmation();
     // A menu command (the window's command message); one at a time.
     void MenuCommand(int id);

@@ -30,7 +30,8 @@ int CWindow::Create(const CreateRecord& record) {
     m_record = record;
     if (!RegisterClass(record)) return 1;
     m_style = record.style;
-    if (!m_platform.video().CreateMainWindow(record.titleSjis, record.width, record.height)) return 2;
+    if (!m_platform.video().CreateMainWindow(record.titleSjis, record.width, record.height))
+        return 2;
     return 0;
 }
 

@@ -24,7 +24,7 @@ struct CreateRecord {
 };
 
 class CWindow {
-public:
+  public:
     explicit CWindow(platform::Platform& platform) : m_platform(platform) {}
     ~CWindow();
 
@@ -50,7 +50,7 @@ public:
 
     CWinHookList& Hooks() { return m_hooks; }
 
-private:
+  private:
     platform::Platform& m_platform;
     CreateRecord m_record;
     uint32_t m_style = 0;

@@ -20,9 +20,10 @@ int LoadSkinPicture(PictureLoader& pictures, std::string_view file, Picture& pic
     if (DecodePicture(*data, decoded, options) != DecodeStatus::Ok) return 0;
     // A cell is copied as 32-bit pixels; the plate draws by its kind.
     const bool colour = decoded.kind == kKindColour || decoded.kind == kKindRunLength;
-    const size_t bytes = size_t(std::max<int>(decoded.width, 0)) * std::max<int>(decoded.height, 0) * 4;
-    const bool drawable = bytes > 0 && decoded.kind != 0 &&
-                          (!pixels || (colour && decoded.pixels.size() >= bytes));
+    const size_t bytes =
+        size_t(std::max<int>(decoded.width, 0)) * std::max<int>(decoded.height, 0) * 4;
+    const bool drawable =
+        bytes > 0 && decoded.kind != 0 && (!pixels || (colour && decoded.pixels.size() >= bytes));
     if (!drawable) return -1;
     decoded.name = std::string(file);
     pic = std::move(decoded);
@@ -39,9 +40,15 @@ void LoadWindowSkin(WindowCells& cells, Scene& scene, PictureLoader& pictures,
     };
     Picture plate;
     switch (LoadSkinPicture(pictures, "namewnd1.abm", plate, false)) {
-        case 1: static_cast<Picture&>(scene.NamePlate()) = std::move(plate); break;
-        case 0: report("名前ウインドウデータの読み込みに失敗しました。"); break;
-        default: report("NameWnd Surface の作成に失敗しました。"); break;
+        case 1:
+            static_cast<Picture&>(scene.NamePlate()) = std::move(plate);
+            break;
+        case 0:
+            report("名前ウインドウデータの読み込みに失敗しました。");
+            break;
+        default:
+            report("NameWnd Surface の作成に失敗しました。");
+            break;
     }
     struct Cell {
         const char* file;

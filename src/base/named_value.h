@@ -31,7 +31,7 @@ struct NamedValue {
 };
 
 class NamedValueList {
-public:
+  public:
     using Nodes = std::list<NamedValue>;
     using iterator = Nodes::iterator;
     using const_iterator = Nodes::const_iterator;
@@ -66,7 +66,7 @@ public:
     const_iterator begin() const { return m_nodes.begin(); }
     const_iterator end() const { return m_nodes.end(); }
 
-private:
+  private:
     Nodes m_nodes;
 };
 

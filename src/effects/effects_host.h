@@ -12,7 +12,7 @@ namespace qor {
 class CBuffer;
 
 class IEffectsHost {
-public:
+  public:
     virtual ~IEffectsHost() = default;
 
     // Loads name (".msk" included) as an 800x600 mask; false keeps the previous one.

@@ -20,13 +20,17 @@ EffectsLayer::EffectsLayer(const EffectsLinks& links, IEffectsHost& host)
     m_transitions = std::make_unique<ScreenEffects>(m_l.screens, m_particles, transitionsHost);
 }
 
-uint32_t EffectsLayer::Now() { return m_l.platform.clock().NowMs(); }
+uint32_t EffectsLayer::Now() {
+    return m_l.platform.clock().NowMs();
+}
 
 bool EffectsLayer::FastForward() {
     return IsSkipping(m_l.frame.textAdvanceMode) || m_l.effectsOff != 0;
 }
 
-void EffectsLayer::Compose(bool withSystemSprites) { m_l.scene.Compose(withSystemSprites); }
+void EffectsLayer::Compose(bool withSystemSprites) {
+    m_l.scene.Compose(withSystemSprites);
+}
 
 bool EffectsLayer::WindowShown() {
     const MessageWindow* w = m_l.scene.Tables().Current();
@@ -42,8 +46,12 @@ void EffectsLayer::ShowWholeScreen() {
     m_l.screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
 }
 
-void EffectsLayer::SetScenePending() { m_l.flags.scenePending = 1; }
-void EffectsLayer::SetFaded(int faded) { m_l.flags.faded = faded; }
+void EffectsLayer::SetScenePending() {
+    m_l.flags.scenePending = 1;
+}
+void EffectsLayer::SetFaded(int faded) {
+    m_l.flags.faded = faded;
+}
 
 void EffectsLayer::Attach() {
     const int failed = m_particles.CreateWeather();
@@ -101,26 +109,30 @@ void EffectsLayer::EndOperation() {
 
 void EffectsLayer::Ud(const ArgumentSlots& a) {
     const int kind = a.Int(0);
-    m_transitions->Ud(kind, kind == 2 ? 0 : a.Int(1), kind == 2 ? RawString(a, 1) : std::string_view{},
-                      a.Int(2));
+    m_transitions->Ud(kind, kind == 2 ? 0 : a.Int(1),
+                      kind == 2 ? RawString(a, 1) : std::string_view{}, a.Int(2));
 }
 
-void EffectsLayer::Fade(int code, const ArgumentSlots& a) { m_transitions->Fade(code, a.Int(0)); }
+void EffectsLayer::Fade(int code, const ArgumentSlots& a) {
+    m_transitions->Fade(code, a.Int(0));
+}
 
 void EffectsLayer::Mono(const ArgumentSlots& a) {
     m_l.monoMode = a.Int(0);
 }
 
 void EffectsLayer::Filter(const ArgumentSlots& a) {
-    m_particles.Filter(a.Int(0), RawString(a, 1), a.Int(2), a.Int(3),
-                       [this](std::string_view name, CBuffer& out) { return m_host.LoadFilter(name, out); });
+    m_particles.Filter(
+        a.Int(0), RawString(a, 1), a.Int(2), a.Int(3),
+        [this](std::string_view name, CBuffer& out) { return m_host.LoadFilter(name, out); });
 }
 
 void EffectsLayer::Raster(const ArgumentSlots& a) {
     const int n = a.Int(0);
     m_wave.Command(n);
     if (n != 0 || !m_wave.Active()) return;
-    const PictureObject* bg = m_l.scene.Tables().sprites.empty() ? nullptr : &m_l.scene.Tables().sprites[0];
+    const PictureObject* bg =
+        m_l.scene.Tables().sprites.empty() ? nullptr : &m_l.scene.Tables().sprites[0];
     if (FastForward() || !bg || !bg->Shows()) {
         m_wave.Stop();
         return;

@@ -11,9 +11,9 @@
 #include "effects/effects_host.h"
 #include "effects/particle_layer.h"
 #include "effects/raster_wave.h"
-#include "scene/scene.h"
 #include "effects/screen_effects.h"
 #include "effects/sprite_effect_steps.h"
+#include "scene/scene.h"
 #include "script/command_registry.h"
 
 namespace qor {
@@ -37,7 +37,7 @@ struct EffectsLinks {
 };
 
 class EffectsLayer final : public ISceneEffects, private IScreenEffectsHost {
-public:
+  public:
     EffectsLayer(const EffectsLinks& links, IEffectsHost& host);
 
     // Makes the particle pictures (reporting a failure with the error box), joins the scene.
@@ -69,7 +69,7 @@ public:
     // that finds the mark draws them again and clears it.
     int windowsHiddenByEffect = 0;
 
-private:
+  private:
     // IScreenEffectsHost: the transitions' side of the scene and the interpreter.
     uint32_t Now() override;
     bool FastForward() override;

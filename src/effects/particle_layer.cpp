@@ -76,9 +76,15 @@ RgbaImage DrawParticleImage(int record) {
     out.height = r.frameHeight * r.frameCount;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     switch (record / 2) {
-        case kWeatherSnow: Flake(out, r.frameWidth); break;
-        case kWeatherRain: Streak(out, r.frameWidth, r.frameHeight); break;
-        default: Petal(out, r.frameWidth, r.frameCount); break;
+        case kWeatherSnow:
+            Flake(out, r.frameWidth);
+            break;
+        case kWeatherRain:
+            Streak(out, r.frameWidth, r.frameHeight);
+            break;
+        default:
+            Petal(out, r.frameWidth, r.frameCount);
+            break;
     }
     return out;
 }
@@ -104,8 +110,7 @@ void ParticleLayer::SetPicture(int record, CBuffer picture) {
     m_pictures[record] = std::move(picture);
 }
 
-void ParticleLayer::Filter(int n, std::string_view name, int sx, int sy,
-                           const FilterLoader& load) {
+void ParticleLayer::Filter(int n, std::string_view name, int sx, int sy, const FilterLoader& load) {
     if (n == 0) {
         filter.Stop();
         return;
@@ -161,8 +166,8 @@ void ParticleLayer::Draw(const CBuffer& target, bool advance) {
     const bool off = EffectsOff();
     weather.Draw(advance, off, [&](const Particle& p, const ParticleRecord& rec, int opacity) {
         const CBuffer& pic = m_pictures[weather.kind * 2 + p.big];
-        BlitRect r{p.x, p.y, rec.frameWidth, rec.frameHeight, rec.sx,
-                   rec.sy + p.frame * rec.frameHeight};
+        BlitRect r{
+            p.x, p.y, rec.frameWidth, rec.frameHeight, rec.sx, rec.sy + p.frame * rec.frameHeight};
         // The frame's own rows only: a frame cut by the screen edge must not show its neighbour.
         CBuffer frame = CBuffer::View(pic.Row(r.sy) + r.sx * 4, rec.frameWidth, rec.frameHeight,
                                       pic.Pitch(), pic.VectorFlag());

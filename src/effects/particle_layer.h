@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/weather.h"
 #include "graphics/buffer.h"
 #include "graphics/picture.h"
-#include "effects/weather.h"
 
 namespace qor {
 
@@ -25,7 +25,7 @@ inline const char* ParticlePictureError(int record) {
 }
 
 class ParticleLayer {
-public:
+  public:
     // effectsOff is the player's setting (1 = effects off).
     ParticleLayer(const int& effectsOff, const int* vectorFlag)
         : m_effectsOff(effectsOff), m_vectorFlag(vectorFlag) {}
@@ -67,7 +67,7 @@ public:
     Weather weather;
     ScrollFilter filter;
 
-private:
+  private:
     bool EffectsOff() const { return m_effectsOff != 0; }
 
     const int& m_effectsOff;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/blit.h"
 #include "effects/effect_tables.h"
+#include "graphics/blit.h"
 
 namespace qor {
 
@@ -71,8 +71,8 @@ void WaveVertical(const CBuffer& src, const CBuffer& dst, int amplitude, int pha
     const int total = top[kBands];
     for (int b = 1; b <= kBands; ++b) top[b] = top[b] * (kBands * kBand) / total;
     for (int b = 0; b < kBands; ++b)
-        ScaledDraw(dst, 0, top[b], dst.Width(), top[b + 1] - top[b], src, 0, b * kBand,
-                   src.Width(), kBand, false);
+        ScaledDraw(dst, 0, top[b], dst.Width(), top[b + 1] - top[b], src, 0, b * kBand, src.Width(),
+                   kBand, false);
 }
 
 }  // namespace qor

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "graphics/blit.h"
 #include "effects/transition_timing.h"
+#include "graphics/blit.h"
 #include "graphics/virtual_screen.h"
 
 namespace qor {
@@ -84,7 +84,8 @@ void Rotate(const CBuffer& dst, const CBuffer& src, double angle, double scale) 
         uint32_t* out = dst.Pixel(0, y);
         for (int x = 0; x < W; ++x, u += ic, v -= is) {
             const int64_t sx = u >> 16, sy = v >> 16;
-            if (sx >= 0 && sx < W && sy >= 0 && sy < H) out[x] = *src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
+            if (sx >= 0 && sx < W && sy >= 0 && sy < H)
+                out[x] = *src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
         }
     }
 }
@@ -108,7 +109,8 @@ void MaskBlend(const CBuffer& front, const CBuffer& oldPic, const CBuffer& newPi
             __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
             w = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(_mm_add_epi16(w, k), 1), zero), top);
             const __m128i pairs = _mm_unpacklo_epi16(w, w);
-            const __m128i w0 = _mm_unpacklo_epi32(pairs, pairs), w1 = _mm_unpackhi_epi32(pairs, pairs);
+            const __m128i w0 = _mm_unpacklo_epi32(pairs, pairs),
+                          w1 = _mm_unpackhi_epi32(pairs, pairs);
             const __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 4 * x));
             const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + 4 * x));
             const __m128i nl = _mm_unpacklo_epi8(nv, zero), nh = _mm_unpackhi_epi8(nv, zero);
@@ -276,7 +278,8 @@ bool ScreenEffects::Step(const Operation& op) {
             if (fast || p >= 256) break;
             crossFade = static_cast<int>(p);
             Copy(front, m_screens.base, kWhole);
-            OpacityBlend(front, scene, kWhole, static_cast<int>(static_cast<float>(p) * (1.0f / 256) * 256));
+            OpacityBlend(front, scene, kWhole,
+                         static_cast<int>(static_cast<float>(p) * (1.0f / 256) * 256));
             m_particles.Draw(front, true);
             return true;
         }
@@ -322,7 +325,8 @@ bool ScreenEffects::Step(const Operation& op) {
             m_particles.Draw(front, true);
             return true;
         }
-        default: break;
+        default:
+            break;
     }
     CommonEnd(true);
     return true;
@@ -335,8 +339,8 @@ void ScreenEffects::DrawOwnKind(int kind, int p) {
     const CBuffer& newPic = m_screens.scene;
     const double t = p / 256.0;
     switch (kind) {
-        case 19:  // push in: both pictures zoom towards 2x about the centre while cross-fading
-        case 21:  // the same stretching only across
+        case 19:    // push in: both pictures zoom towards 2x about the centre while cross-fading
+        case 21:    // the same stretching only across
         case 23: {  // and only down
             const double k = 1 + t;
             const double kx = kind == 23 ? 1 : k, ky = kind == 21 ? 1 : k;
@@ -353,7 +357,7 @@ void ScreenEffects::DrawOwnKind(int kind, int p) {
             Copy(front, newPic, kWhole);
             ZoomAbout(front, oldPic, 1 - t, 1 - t);
             break;
-        case 24: {  // dissolve through a 4x4 ordered dither
+        case 24: {                           // dissolve through a 4x4 ordered dither
             const int level = p * 17 / 256;  // 0..16 of the 16 cells turned
             for (int y = 0; y < H; ++y) {
                 uint32_t* d = front.Pixel(0, y);
@@ -429,7 +433,8 @@ void ScreenEffects::DrawOwnKind(int kind, int p) {
             const int turned = p * static_cast<int>(order.size()) / 256;
             Copy(front, oldPic, kWhole);
             for (int i = 0; i < turned; ++i) {
-                const int bx = (order[i] % (W / kBlock)) * kBlock, by = (order[i] / (W / kBlock)) * kBlock;
+                const int bx = (order[i] % (W / kBlock)) * kBlock,
+                          by = (order[i] / (W / kBlock)) * kBlock;
                 Copy(front, newPic, BlitRect{bx, by, kBlock, kBlock, bx, by});
             }
             break;

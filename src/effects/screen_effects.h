@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/buffer.h"
 #include "effects/particle_layer.h"
 #include "effects/raster_wave.h"
 #include "effects/transition_timing.h"
+#include "graphics/buffer.h"
 #include "script/operation_queue.h"
 
 namespace qor {
@@ -26,7 +26,7 @@ inline bool IsScreenEffectOperation(int code) {
 // What the transitions need from the scene and the interpreter: the effects layer implements it;
 // tests over their own screens.
 class IScreenEffectsHost {
-public:
+  public:
     virtual ~IScreenEffectsHost() = default;
     virtual uint32_t Now() = 0;
     // The player skips (skip modes 4 and 8) or effects are off: every effect ends at once.
@@ -36,7 +36,8 @@ public:
     // Loads name (with ".msk") as an 800x600 transition mask into the plane; false (with the
     // loader's own message) keeps the previous mask.
     virtual bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) = 0;
-    // Queues the operation; the interpreter waits for it (wait state 1), saving and loading are off.
+    // Queues the operation; the interpreter waits for it (wait state 1), saving and loading are
+    // off.
     virtual void StartOperation(const Operation& op) = 0;
     // The running operation is done: waiting cleared, operation removed, saving and loading on.
     virtual void EndOperation() = 0;
@@ -47,7 +48,7 @@ public:
 };
 
 class ScreenEffects {
-public:
+  public:
     ScreenEffects(VirtualScreens& screens, ParticleLayer& particles, IScreenEffectsHost& host);
 
     // "ud"(kind, p1, p2); maskName is p1 for the mask transition (kind 2).
@@ -61,10 +62,10 @@ public:
     // Strip counters: blinds from 0, wipes from -12, back to those when a transition ends.
     int blindStep = 0;
     int wipeStep = kWipeFirstStep;
-    int crossFade = 0;  // the cross-fade's last progress, 0..256
+    int crossFade = 0;          // the cross-fade's last progress, 0..256
     std::vector<uint8_t> mask;  // the 800x600 transition mask
 
-private:
+  private:
     void CommonEnd(bool advanceParticles);
     void KeepLastPicture();
     void Finish();

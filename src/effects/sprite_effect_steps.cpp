@@ -6,15 +6,24 @@ namespace qor {
 int SpriteEffectOperation(int kind) {
     if (kind >= 1 && kind <= 9) return 38 + kind;
     switch (kind) {
-        case 11: return 48;
-        case 12: return 49;
-        case 16: return 50;
-        case 17: return 51;
-        case 18: return 52;
-        case 19: return 53;
-        case 29: return 63;
-        case 30: return 64;
-        default: break;
+        case 11:
+            return 48;
+        case 12:
+            return 49;
+        case 16:
+            return 50;
+        case 17:
+            return 51;
+        case 18:
+            return 52;
+        case 19:
+            return 53;
+        case 29:
+            return 63;
+        case 30:
+            return 64;
+        default:
+            break;
     }
     if (kind >= 20 && kind <= 28) return 34 + kind;
     return 0;
@@ -79,7 +88,8 @@ SpriteEffectFrame MovingFrame(int kind, const Operation& op, uint32_t e) {
             f.draws[1] = {x0 - sp, y0, opacity};
             return f;
         }
-        default: break;
+        default:
+            break;
     }
     f.done = true;
     return f;
@@ -88,14 +98,21 @@ SpriteEffectFrame MovingFrame(int kind, const Operation& op, uint32_t e) {
 SpriteEffectEnd MovingEnd(int kind, const Operation& op) {
     const auto& v = op.params;
     switch (kind) {
-        case 1: return {v[kEfX] + v[kEfA], v[kEfY]};
-        case 2: return {v[kEfX] - v[kEfA], v[kEfY]};
-        case 3: return {v[kEfX], v[kEfY] + v[kEfA]};
-        case 4: return {v[kEfX], v[kEfY] - v[kEfA]};
+        case 1:
+            return {v[kEfX] + v[kEfA], v[kEfY]};
+        case 2:
+            return {v[kEfX] - v[kEfA], v[kEfY]};
+        case 3:
+            return {v[kEfX], v[kEfY] + v[kEfA]};
+        case 4:
+            return {v[kEfX], v[kEfY] - v[kEfA]};
         case 5:
-        case 6: return {v[kEfX], v[kEfY]};
-        case 8: return {v[kEfX0], v[kEfY0]};
-        default: return {v[kEfX0], v[kEfY0], true};  // 7 and 9
+        case 6:
+            return {v[kEfX], v[kEfY]};
+        case 8:
+            return {v[kEfX0], v[kEfY0]};
+        default:
+            return {v[kEfX0], v[kEfY0], true};  // 7 and 9
     }
 }
 
@@ -121,7 +138,8 @@ ShakeOffset ShakeStep(int kind, int step) {
             s.dx = kRound[kind - 16][step][0];
             s.dy = kRound[kind - 16][step][1];
             return s;
-        default: break;
+        default:
+            break;
     }
     s.done = true;
     return s;

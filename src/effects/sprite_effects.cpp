@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/blit.h"
 #include "effects/effects_layer.h"
+#include "graphics/blit.h"
 
 namespace qor {
 
@@ -13,9 +13,13 @@ namespace {
 constexpr int kW = kVsWidth, kH = kVsHeight;
 const BlitRect kWholeScreen{0, 0, kW, kH, 0, 0};
 
-bool IsShake(int kind) { return kind == 11 || kind == 12 || (kind >= 16 && kind <= 19); }
+bool IsShake(int kind) {
+    return kind == 11 || kind == 12 || (kind >= 16 && kind <= 19);
+}
 // Kinds during which the current message window stays shown.
-bool KeepsWindow(int kind) { return (kind >= 11 && kind <= 19) || kind == 29; }
+bool KeepsWindow(int kind) {
+    return (kind >= 11 && kind <= 19) || kind == 29;
+}
 
 ArgumentSlots ChonArgs(int i, std::string_view name, int x, int y) {
     ArgumentSlots s;
@@ -37,8 +41,9 @@ ArgumentSlots ChoffArgs(int i) {
 // src moved by (dx, dy) onto dst, the uncovered part black.
 void Shifted(const CBuffer& dst, const CBuffer& src, int dx, int dy) {
     Fill(dst, 0, 0, kW, kH, 0);
-    Copy(dst, src, BlitRect{std::max(dx, 0), std::max(dy, 0), kW - std::abs(dx), kH - std::abs(dy),
-                            std::max(-dx, 0), std::max(-dy, 0)});
+    Copy(dst, src,
+         BlitRect{std::max(dx, 0), std::max(dy, 0), kW - std::abs(dx), kH - std::abs(dy),
+                  std::max(-dx, 0), std::max(-dy, 0)});
 }
 
 }  // namespace
@@ -101,7 +106,8 @@ void EffectsLayer::DrawSpritesOnFront(int target, const SpriteEffectFrame* frame
                 scene.DrawObject(s, frame->draws[d].x, frame->draws[d].y, front, s.frame,
                                  s.framesMinus1, frame->draws[d].opacity, false, false);
         } else if (k == target) {
-            scene.DrawObject(s, s.x + dx, s.y + dy, front, s.frame, s.framesMinus1, 255, false, false);
+            scene.DrawObject(s, s.x + dx, s.y + dy, front, s.frame, s.framesMinus1, 255, false,
+                             false);
         } else {
             scene.DrawObject(s, s.x, s.y, front, s.frame, s.framesMinus1, 255, false, false);
         }
@@ -122,7 +128,8 @@ void EffectsLayer::ComposeOffset(int target, const std::function<ShakeOffset(int
     for (int k = 0; k < static_cast<int>(sprites.size()); ++k) {
         PictureObject& s = sprites[k];
         saved[k] = {s.x, s.y};
-        if (s.spriteClass != kSpriteNormal || !(target == -1 || k == target) || !s.Shows()) continue;
+        if (s.spriteClass != kSpriteNormal || !(target == -1 || k == target) || !s.Shows())
+            continue;
         const ShakeOffset o = offsetOf(ordinal++);
         s.x = static_cast<int16_t>(s.x + o.dx);
         s.y = static_cast<int16_t>(s.y + o.dy);
@@ -208,7 +215,7 @@ bool EffectsLayer::StepSpriteEffect(Operation& op) {
     const int cx = s.x + s.width / 2, cy = s.y + s.FrameHeight() / 2;
     // The sprite is drawn centred on the screen, turned there, and the result moved back.
     m_l.scene.DrawObject(s, kW / 2 - s.width / 2, kH / 2 - s.FrameHeight() / 2, m_scratch, s.frame,
-                          s.framesMinus1, 255, false, false);
+                         s.framesMinus1, 255, false, false);
     const SpriteEffectFrame hidden;  // no draw of sprite i among the others
     DrawSpritesOnFront(i, &hidden, 0, 0);
     if (m_turned.Empty()) m_turned.Create(kW, kH, VectorFlag());
@@ -225,8 +232,8 @@ bool EffectsLayer::StepShake(Operation& op, int kind) {
     const uint32_t e = Now() - static_cast<uint32_t>(v[kEfStart]);
     const uint32_t t = v[kEfT] == 0 ? 1000u : static_cast<uint32_t>(v[kEfT]);
     const bool fading = kind == 18 || kind == 19;
-    const ShakeOffset first = fading ? FadingShake(v[kEfX], v[kEfY], v[kEfA], step, 0)
-                                     : ShakeStep(kind, step);
+    const ShakeOffset first =
+        fading ? FadingShake(v[kEfX], v[kEfY], v[kEfA], step, 0) : ShakeStep(kind, step);
     if (FastForward() || first.done || (fading && e >= t)) {
         EndSpriteEffect(true);
         return true;
@@ -254,13 +261,18 @@ bool EffectsLayer::StepScreenWide(Operation& op, int kind) {
     const CBuffer& scene = m_l.screens.scene;
     const int sign = step % 2 == 0 ? 1 : -1;
     switch (kind) {
-        case 20: Tint(front, scene, -left); break;  // a white flash fading out
-        case 21: Tint(front, scene, left); break;   // a black flash fading out
-        case 22:                                    // a quake both ways, calming down
-        case 23:                                    // across only
-        case 24: {                                  // up and down only
+        case 20:
+            Tint(front, scene, -left);
+            break;  // a white flash fading out
+        case 21:
+            Tint(front, scene, left);
+            break;  // a black flash fading out
+        case 22:    // a quake both ways, calming down
+        case 23:    // across only
+        case 24: {  // up and down only
             const int amp = 16 * left / 255;
-            Shifted(front, scene, kind == 24 ? 0 : sign * amp, kind == 23 ? 0 : -sign * amp / 2 * 2);
+            Shifted(front, scene, kind == 24 ? 0 : sign * amp,
+                    kind == 23 ? 0 : -sign * amp / 2 * 2);
             break;
         }
         case 25: {  // a negative flash turning back into the picture
@@ -318,7 +330,8 @@ bool EffectsLayer::StepEfex(Operation& op) {
             break;
         case 1: {
             const int amp = (v[kEfX] <= 0 ? 16 : std::min(v[kEfX], 200)) * left / 255;
-            Shifted(vs.front, vs.scene, step % 2 == 0 ? amp : -amp, step % 4 < 2 ? amp / 2 : -amp / 2);
+            Shifted(vs.front, vs.scene, step % 2 == 0 ? amp : -amp,
+                    step % 4 < 2 ? amp / 2 : -amp / 2);
             break;
         }
         default: {

@@ -5,13 +5,32 @@ namespace qor {
 
 UdFamily FamilyOf(int kind) {
     switch (kind) {
-        case 0: return UdFamily::Cut;
-        case 1: return UdFamily::CrossFade;
-        case 2: return UdFamily::Mask;
-        case 10: case 11: case 12: case 13: return UdFamily::Blinds;
-        case 15: case 16: case 17: case 18: return UdFamily::Wipe;
-        case 31: case 32: case 34: case 35: case 36: case 37: case 38: return UdFamily::TwoPhase;
-        default: break;
+        case 0:
+            return UdFamily::Cut;
+        case 1:
+            return UdFamily::CrossFade;
+        case 2:
+            return UdFamily::Mask;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return UdFamily::Blinds;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            return UdFamily::Wipe;
+        case 31:
+        case 32:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+            return UdFamily::TwoPhase;
+        default:
+            break;
     }
     if (kind >= 19 && kind <= 39) return UdFamily::Timed;
     return UdFamily::CutPlain;
@@ -36,7 +55,8 @@ std::vector<int> WipeLines(int side, int n, int t) {
         const int64_t off = k * n + t;
         const int64_t line = side % 2 == 0 ? off : limit - off;
         if (line >= 0 && line < limit) lines.push_back(static_cast<int>(line));
-        if (side % 2 == 0 ? off >= limit : limit - off < 0) break;  // all further lines are off screen
+        if (side % 2 == 0 ? off >= limit : limit - off < 0)
+            break;  // all further lines are off screen
     }
     return lines;
 }

@@ -12,22 +12,28 @@ inline constexpr int kDefaultEffectDuration = 1000, kDefaultStripSize = 12;
 inline constexpr int kWipeFirstStep = -12;
 
 enum class UdFamily {
-    Cut,         // 0: compose with the system sprites and show
-    CutPlain,    // 3 to 9, 14 and unknown kinds: the same without system sprites
-    CrossFade,   // 1
-    Mask,        // 2
-    Blinds,      // 10 to 13
-    Wipe,        // 15 to 18
-    Timed,       // 19 to 30, 33, 39: p = elapsed x 256 / duration
-    TwoPhase,    // 31, 32, 34 to 38: old picture out, then new picture in, in half the time
+    Cut,        // 0: compose with the system sprites and show
+    CutPlain,   // 3 to 9, 14 and unknown kinds: the same without system sprites
+    CrossFade,  // 1
+    Mask,       // 2
+    Blinds,     // 10 to 13
+    Wipe,       // 15 to 18
+    Timed,      // 19 to 30, 33, 39: p = elapsed x 256 / duration
+    TwoPhase,   // 31, 32, 34 to 38: old picture out, then new picture in, in half the time
 };
 UdFamily FamilyOf(int kind);
 // Kinds whose last transformed picture stays on screen until the next transition command.
-inline bool KeepsLastPicture(int kind) { return kind == 19 || kind == 21 || kind == 23; }
+inline bool KeepsLastPicture(int kind) {
+    return kind == 19 || kind == 21 || kind == 23;
+}
 
 // Strip sizes below 1 would never finish (0) or count the wrong way (negative): they become 12.
-inline int StripSize(int n) { return n < 1 ? kDefaultStripSize : n; }
-inline int EffectDuration(int ms) { return ms == 0 ? kDefaultEffectDuration : ms; }
+inline int StripSize(int n) {
+    return n < 1 ? kDefaultStripSize : n;
+}
+inline int EffectDuration(int ms) {
+    return ms == 0 ? kDefaultEffectDuration : ms;
+}
 
 // elapsed x scale / duration, unsigned as the engine divides, without overflow.
 inline uint32_t Progress(uint32_t elapsed, uint32_t duration, uint32_t scale) {

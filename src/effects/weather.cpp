@@ -105,7 +105,7 @@ int FilterTiles(int X, int Y, int W, int H, std::array<TileRect, 4>& out) {
         int src, len, at;
     };
     // Pieces along one axis of a picture of size `size` over a screen of `screen`.
-    auto pieces = [](int pos, int size, int screen, Piece (&p)[2]) {
+    auto pieces = [](int pos, int size, int screen, Piece(&p)[2]) {
         if (pos < 0) {
             p[0] = {size + pos, -pos, 0};
             p[1] = {0, screen + pos, -pos};

@@ -44,7 +44,7 @@ Particle InitialParticle(int i);
 bool MoveParticle(Particle& p, int kind, const ParticleRecord& rec);
 
 class Weather {
-public:
+  public:
     Weather();
 
     // What the loaded pictures measure, per record; a record without a picture draws nothing.
@@ -78,7 +78,7 @@ struct TileRect {
 int FilterTiles(int X, int Y, int W, int H, std::array<TileRect, 4>& out);
 
 class ScrollFilter {
-public:
+  public:
     // A picture of W x H was loaded for `name` (at most 15 bytes are kept); fades in from 1.
     void Started(std::string_view name, int W, int H);
     // "filter"(0): a running filter starts stopping.

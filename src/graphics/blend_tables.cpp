@@ -7,7 +7,8 @@ namespace qor {
 
 void FillMultiplyTable(uint8_t* table) {
     for (int a = 0; a < 256; ++a)
-        for (int b = 0; b < 256; ++b) table[(a << 8) | b] = static_cast<uint8_t>((b * (a + 1)) >> 8);
+        for (int b = 0; b < 256; ++b)
+            table[(a << 8) | b] = static_cast<uint8_t>((b * (a + 1)) >> 8);
 }
 
 void FillBlendTable(const uint8_t* mul, uint8_t* table) {

@@ -10,7 +10,7 @@ struct BlendTables {
     // multiply[a][b] = (b * (a + 1)) >> 8
     std::vector<uint8_t> multiply;  // 256 x 256
     // blend[k][s][d] = min(255, multiply[k][s] + multiply[255 - k][d]): s over d at opacity k
-    std::vector<uint8_t> blend;     // 256 x 256 x 256 (16 MiB)
+    std::vector<uint8_t> blend;  // 256 x 256 x 256 (16 MiB)
     // division[a][v] = (v * a) / 255: the palette-with-alpha blend and the particles
     std::vector<uint8_t> division;  // 256 x 256
 

@@ -19,19 +19,28 @@ namespace {
 
 // ---------------------------------------------------------------- SSE2
 
-QOR_INLINE __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-QOR_INLINE __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+QOR_INLINE __m128i Lo16(__m128i v) {
+    return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+}
+QOR_INLINE __m128i Hi16(__m128i v) {
+    return _mm_unpackhi_epi8(v, _mm_setzero_si128());
+}
 QOR_INLINE __m128i Alpha16(__m128i v16) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF);
 }
 QOR_INLINE __m128i Mix16(__m128i d, __m128i s, __m128i w, __m128i k, int shift) {
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k, w)), _mm_mullo_epi16(s, w));
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k, w)), _mm_mullo_epi16(s, w));
     return _mm_srl_epi16(sum, _mm_cvtsi32_si128(shift));
 }
 
 // Lane masks: the colour lanes of a pixel in 16-bit lanes, and its fourth byte.
-QOR_INLINE __m128i Colour16() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1); }
-QOR_INLINE __m128i Fourth8() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+QOR_INLINE __m128i Colour16() {
+    return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+}
+QOR_INLINE __m128i Fourth8() {
+    return _mm_set1_epi32(static_cast<int>(0xFF000000u));
+}
 
 // How far ahead of the blend loops the memory is asked for, in bytes.
 constexpr int kAhead = 512;
@@ -45,55 +54,55 @@ enum class Weight { Alpha, Opacity, AlphaOpacity };
 // the logical shift back gives the reference's arithmetic-shift result.
 #define QOR_BLEND_KERNELS(P, S, T, N, ATTR, INL, SFX)                                              \
     INL T Mix##SFX(T d, T s, T we, T wo) {                                                         \
-        const T m = P##_set1_epi16(0x00FF);                                                       \
-        const T de = P##_and_##S(d, m), dodd = P##_srli_epi16(d, 8);                              \
-        const T se = P##_and_##S(s, m), sodd = P##_srli_epi16(s, 8);                              \
-        const T re = P##_srli_epi16(                                                              \
+        const T m = P##_set1_epi16(0x00FF);                                                        \
+        const T de = P##_and_##S(d, m), dodd = P##_srli_epi16(d, 8);                               \
+        const T se = P##_and_##S(s, m), sodd = P##_srli_epi16(s, 8);                               \
+        const T re = P##_srli_epi16(                                                               \
             P##_add_epi16(P##_slli_epi16(de, 8), P##_mullo_epi16(P##_sub_epi16(se, de), we)), 8);  \
-        const T ro = P##_srli_epi16(                                                              \
-            P##_add_epi16(P##_slli_epi16(dodd, 8), P##_mullo_epi16(P##_sub_epi16(sodd, dodd), wo)), \
-            8);                                                                                   \
-        return P##_or_##S(re, P##_slli_epi16(ro, 8));                                             \
-    }                                                                                             \
-    template <Weight W>                                                                           \
-    INL T PlainBlend##SFX(T d, T s, int opacity) {                                                \
-        if constexpr (W == Weight::Opacity) {                                                     \
-            /* the fourth byte's weight is 0: it stays */                                         \
-            return Mix##SFX(d, s, P##_set1_epi16(static_cast<short>(opacity)),                    \
-                            P##_set1_epi32(opacity));                                             \
-        } else {                                                                                  \
-            const T a32 = P##_srli_epi32(s, 24);                                                  \
-            T w = P##_or_##S(a32, P##_slli_epi32(a32, 16));                                       \
-            if constexpr (W == Weight::AlphaOpacity)                                              \
-                w = P##_srli_epi16(                                                               \
-                    P##_mullo_epi16(w, P##_set1_epi16(static_cast<short>(opacity))), 8);          \
-            /* the fourth byte becomes the weight itself */                                       \
-            return P##_or_##S(P##_and_##S(Mix##SFX(d, s, w, w), P##_set1_epi32(0x00FFFFFF)),      \
-                              P##_slli_epi32(w, 24));                                             \
-        }                                                                                         \
-    }                                                                                             \
-    /* Px blends one vector of pixels; two vectors a step keep both multipliers busy, and the */ \
+        const T ro = P##_srli_epi16(P##_add_epi16(P##_slli_epi16(dodd, 8),                         \
+                                                  P##_mullo_epi16(P##_sub_epi16(sodd, dodd), wo)), \
+                                    8);                                                            \
+        return P##_or_##S(re, P##_slli_epi16(ro, 8));                                              \
+    }                                                                                              \
+    template <Weight W>                                                                            \
+    INL T PlainBlend##SFX(T d, T s, int opacity) {                                                 \
+        if constexpr (W == Weight::Opacity) {                                                      \
+            /* the fourth byte's weight is 0: it stays */                                          \
+            return Mix##SFX(d, s, P##_set1_epi16(static_cast<short>(opacity)),                     \
+                            P##_set1_epi32(opacity));                                              \
+        } else {                                                                                   \
+            const T a32 = P##_srli_epi32(s, 24);                                                   \
+            T w = P##_or_##S(a32, P##_slli_epi32(a32, 16));                                        \
+            if constexpr (W == Weight::AlphaOpacity)                                               \
+                w = P##_srli_epi16(                                                                \
+                    P##_mullo_epi16(w, P##_set1_epi16(static_cast<short>(opacity))), 8);           \
+            /* the fourth byte becomes the weight itself */                                        \
+            return P##_or_##S(P##_and_##S(Mix##SFX(d, s, w, w), P##_set1_epi32(0x00FFFFFF)),       \
+                              P##_slli_epi32(w, 24));                                              \
+        }                                                                                          \
+    }                                                                                              \
+    /* Px blends one vector of pixels; two vectors a step keep both multipliers busy, and the */   \
     /* lines a few steps ahead are asked for early, as the arithmetic leaves the memory idle */    \
-    template <T (*Px)(T, T, int)>                                                                 \
-    INL void BlendRow##SFX(uint8_t* d, const uint8_t* s, int n, int opacity,                      \
-                           void (*tail)(uint8_t*, const uint8_t*, int, int)) {                    \
-        int i = 0;                                                                                \
-        for (; i + 2 * N <= n; i += 2 * N) {                                                      \
-            _mm_prefetch(reinterpret_cast<const char*>(s + i * 4 + kAhead), _MM_HINT_T0);         \
-            _mm_prefetch(reinterpret_cast<const char*>(d + i * 4 + kAhead), _MM_HINT_T0);         \
-            const T s0 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
-            const T s1 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4 + N * 4));            \
-            const T d0 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
-            const T d1 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4 + N * 4));            \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(d0, s0, opacity));                 \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4 + N * 4), Px(d1, s1, opacity));         \
-        }                                                                                         \
-        for (; i + N <= n; i += N) {                                                              \
-            const T sv = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                    \
-            const T dv = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                    \
-            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(dv, sv, opacity));                 \
-        }                                                                                         \
-        if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);                                    \
+    template <T (*Px)(T, T, int)>                                                                  \
+    INL void BlendRow##SFX(uint8_t* d, const uint8_t* s, int n, int opacity,                       \
+                           void (*tail)(uint8_t*, const uint8_t*, int, int)) {                     \
+        int i = 0;                                                                                 \
+        for (; i + 2 * N <= n; i += 2 * N) {                                                       \
+            _mm_prefetch(reinterpret_cast<const char*>(s + i * 4 + kAhead), _MM_HINT_T0);          \
+            _mm_prefetch(reinterpret_cast<const char*>(d + i * 4 + kAhead), _MM_HINT_T0);          \
+            const T s0 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                     \
+            const T s1 = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4 + N * 4));             \
+            const T d0 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                     \
+            const T d1 = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4 + N * 4));             \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(d0, s0, opacity));                  \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4 + N * 4), Px(d1, s1, opacity));          \
+        }                                                                                          \
+        for (; i + N <= n; i += N) {                                                               \
+            const T sv = P##_loadu_##S(reinterpret_cast<const T*>(s + i * 4));                     \
+            const T dv = P##_loadu_##S(reinterpret_cast<const T*>(d + i * 4));                     \
+            P##_storeu_##S(reinterpret_cast<T*>(d + i * 4), Px(dv, sv, opacity));                  \
+        }                                                                                          \
+        if (i < n) tail(d + i * 4, s + i * 4, n - i, opacity);                                     \
     }
 
 QOR_BLEND_KERNELS(_mm, si128, __m128i, 4, , QOR_INLINE, Sse2)
@@ -128,8 +137,12 @@ QOR_INLINE __m128i VectorBlendSse2(__m128i d, __m128i s, int opacity) {
 }
 
 // Tails reuse the scalar references through the table (same arithmetic, so same bytes).
-void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaPlain(d, s, n); }
-void TailAlphaVector(uint8_t* d, const uint8_t* s, int n, int) { kScalar.alphaVector(d, s, n); }
+void TailAlphaPlain(uint8_t* d, const uint8_t* s, int n, int) {
+    kScalar.alphaPlain(d, s, n);
+}
+void TailAlphaVector(uint8_t* d, const uint8_t* s, int n, int) {
+    kScalar.alphaVector(d, s, n);
+}
 
 void AlphaPlainSse2(uint8_t* d, const uint8_t* s, int n) {
     BlendRowSse2<PlainBlendSse2<Weight::Alpha>>(d, s, n, 0, TailAlphaPlain);
@@ -162,8 +175,12 @@ QOR_INLINE void AddRowSse2(uint8_t* d, const uint8_t* s, int n) {
     }
     if (i < n) (Vector ? kScalar.addVector : kScalar.addPlain)(d + i * 4, s + i * 4, n - i);
 }
-void AddPlainSse2(uint8_t* d, const uint8_t* s, int n) { AddRowSse2<false>(d, s, n); }
-void AddVectorSse2(uint8_t* d, const uint8_t* s, int n) { AddRowSse2<true>(d, s, n); }
+void AddPlainSse2(uint8_t* d, const uint8_t* s, int n) {
+    AddRowSse2<false>(d, s, n);
+}
+void AddVectorSse2(uint8_t* d, const uint8_t* s, int n) {
+    AddRowSse2<true>(d, s, n);
+}
 
 void ColourMaskSse2(uint8_t* d, const uint8_t* s, int n, uint32_t bgr) {
     const __m128i c16 = Lo16(_mm_set1_epi32(static_cast<int>(bgr & 0xFFFFFF)));
@@ -172,10 +189,8 @@ void ColourMaskSse2(uint8_t* d, const uint8_t* s, int n, uint32_t bgr) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i k = _mm_set1_epi16(256);
-        const __m128i lo =
-            Mix16(Lo16(dv), c16, _mm_and_si128(Alpha16(Lo16(sv)), Colour16()), k, 8);
-        const __m128i hi =
-            Mix16(Hi16(dv), c16, _mm_and_si128(Alpha16(Hi16(sv)), Colour16()), k, 8);
+        const __m128i lo = Mix16(Lo16(dv), c16, _mm_and_si128(Alpha16(Lo16(sv)), Colour16()), k, 8);
+        const __m128i hi = Mix16(Hi16(dv), c16, _mm_and_si128(Alpha16(Hi16(sv)), Colour16()), k, 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
     }
     if (i < n) kScalar.colourMask(d + i * 4, s + i * 4, n - i, bgr);
@@ -212,7 +227,8 @@ void QuarterDownSse2(uint8_t* d, const uint8_t* s, int sp, int n) {
     for (int i = 0; i < n; ++i) {
         __m128i sum = _mm_setzero_si128();
         for (int y = 0; y < 4; ++y) {
-            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 16 + y * sp));
+            const __m128i r =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 16 + y * sp));
             sum = _mm_add_epi16(sum, _mm_add_epi16(Lo16(r), Hi16(r)));
         }
         sum = _mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum));
@@ -227,8 +243,12 @@ void QuarterDownSse2(uint8_t* d, const uint8_t* s, int sp, int n) {
 
 // ---------------------------------------------------------------- AVX2
 
-QOR_INLINE_AVX2 __m256i Lo16x(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-QOR_INLINE_AVX2 __m256i Hi16x(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+QOR_INLINE_AVX2 __m256i Lo16x(__m256i v) {
+    return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+}
+QOR_INLINE_AVX2 __m256i Hi16x(__m256i v) {
+    return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
 QOR_INLINE_AVX2 __m256i Alpha16x(__m256i v16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
 }
@@ -273,8 +293,12 @@ QOR_INLINE_AVX2 __m256i VectorBlendAvx2(__m256i d, __m256i s, int opacity) {
                             bias);
 }
 
-void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaPlainSse2(d, s, n); }
-void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) { AlphaVectorSse2(d, s, n); }
+void TailAlphaPlainSse2(uint8_t* d, const uint8_t* s, int n, int) {
+    AlphaPlainSse2(d, s, n);
+}
+void TailAlphaVectorSse2(uint8_t* d, const uint8_t* s, int n, int) {
+    AlphaVectorSse2(d, s, n);
+}
 
 QOR_AVX2 void AlphaPlainAvx2(uint8_t* d, const uint8_t* s, int n) {
     BlendRowAvx2<PlainBlendAvx2<Weight::Alpha>>(d, s, n, 0, TailAlphaPlainSse2);
@@ -307,8 +331,12 @@ QOR_INLINE_AVX2 void AddRowAvx2(uint8_t* d, const uint8_t* s, int n) {
     }
     if (i < n) (Vector ? AddVectorSse2 : AddPlainSse2)(d + i * 4, s + i * 4, n - i);
 }
-QOR_AVX2 void AddPlainAvx2(uint8_t* d, const uint8_t* s, int n) { AddRowAvx2<false>(d, s, n); }
-QOR_AVX2 void AddVectorAvx2(uint8_t* d, const uint8_t* s, int n) { AddRowAvx2<true>(d, s, n); }
+QOR_AVX2 void AddPlainAvx2(uint8_t* d, const uint8_t* s, int n) {
+    AddRowAvx2<false>(d, s, n);
+}
+QOR_AVX2 void AddVectorAvx2(uint8_t* d, const uint8_t* s, int n) {
+    AddRowAvx2<true>(d, s, n);
+}
 
 QOR_AVX2 void ColourMaskAvx2(uint8_t* d, const uint8_t* s, int n, uint32_t bgr) {
     const __m256i c16 = Lo16x(_mm256_set1_epi32(static_cast<int>(bgr & 0xFFFFFF)));
@@ -343,7 +371,8 @@ QOR_AVX2 void HalfDownAvx2(uint8_t* d, const uint8_t* s, int sp, int n) {
         const __m256i hi = _mm256_add_epi16(Hi16x(r0), Hi16x(r1));  // pixels 2,3 | 6,7
         const __m256i sum =
             _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
-        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 2), _mm256_setzero_si256());
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_srli_epi16(sum, 2), _mm256_setzero_si256());
         const __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i f = _mm256_castsi256_si128(fourth);
@@ -353,7 +382,9 @@ QOR_AVX2 void HalfDownAvx2(uint8_t* d, const uint8_t* s, int sp, int n) {
     if (i < n) HalfDownSse2(d + i * 4, s + i * 8, sp, n - i);
 }
 
-QOR_INLINE_AVX2 __m256i Low3Bytes() { return _mm256_set1_epi32(0x00FFFFFF); }
+QOR_INLINE_AVX2 __m256i Low3Bytes() {
+    return _mm256_set1_epi32(0x00FFFFFF);
+}
 
 QOR_AVX2 void PaletteKeyAvx2(uint8_t* d, const uint8_t* index, const uint8_t* palette, int n) {
     int i = 0;
@@ -364,7 +395,8 @@ QOR_AVX2 void PaletteKeyAvx2(uint8_t* d, const uint8_t* index, const uint8_t* pa
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), idx, 4), Low3Bytes());
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
         const __m256i keep = _mm256_cmpeq_epi32(idx, _mm256_setzero_si256());
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(pal, dv, keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            _mm256_blendv_epi8(pal, dv, keep));
     }
     if (i < n) kScalar.paletteKey(d + i * 4, index + i, palette, n - i);
 }
@@ -376,7 +408,8 @@ QOR_INLINE_AVX2 __m256i Div255(__m256i x) {
 }
 
 QOR_INLINE_AVX2 __m256i KeepTake(__m256i d, __m256i p, __m256i keep, __m256i take) {
-    return _mm256_add_epi16(Div255(_mm256_mullo_epi16(d, keep)), Div255(_mm256_mullo_epi16(p, take)));
+    return _mm256_add_epi16(Div255(_mm256_mullo_epi16(d, keep)),
+                            Div255(_mm256_mullo_epi16(p, take)));
 }
 
 QOR_AVX2 void PaletteAlphaAvx2(uint8_t* d, const uint8_t* index, const uint8_t* alpha,
@@ -397,7 +430,8 @@ QOR_AVX2 void PaletteAlphaAvx2(uint8_t* d, const uint8_t* index, const uint8_t* 
         const __m256i mixed =
             _mm256_and_si256(_mm256_or_si256(re, _mm256_slli_epi16(ro, 8)), Low3Bytes());
         const __m256i keep = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(mixed, dv, keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            _mm256_blendv_epi8(mixed, dv, keep));
     }
     if (i < n) kScalar.paletteAlpha(d + i * 4, index + i, alpha + i, palette, division, n - i);
 }
@@ -414,7 +448,8 @@ QOR_INLINE_AVX2 void ScaledRowAvx2(uint8_t* d, const uint8_t* srow, const int* o
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
                             _mm256_blendv_epi8(colour, dv, fourth));
     }
-    if (i < n) (Blend ? kScalar.scaledBlend : kScalar.scaledCopy)(d + i * 4, srow, offsets + i, n - i);
+    if (i < n)
+        (Blend ? kScalar.scaledBlend : kScalar.scaledCopy)(d + i * 4, srow, offsets + i, n - i);
 }
 QOR_AVX2 void ScaledCopyAvx2(uint8_t* d, const uint8_t* srow, const int* offsets, int n) {
     ScaledRowAvx2<false>(d, srow, offsets, n);
@@ -439,18 +474,18 @@ void ScaledBlendScalar(uint8_t* d, const uint8_t* srow, const int* offsets, int 
 
 }  // namespace
 
-const RowKernels kSse2 = {AlphaPlainSse2,        AlphaVectorSse2,        OpacityPlainSse2,
-                          OpacityVectorSse2,     AlphaOpacityPlainSse2,  AlphaOpacityVectorSse2,
-                          AddPlainSse2,          AddVectorSse2,          ColourMaskSse2,
-                          FillSse2,              HalfDownSse2,           QuarterDownSse2,
-                          PaletteKeyScalar,      PaletteAlphaScalar,     ScaledCopyScalar,
+const RowKernels kSse2 = {AlphaPlainSse2,    AlphaVectorSse2,       OpacityPlainSse2,
+                          OpacityVectorSse2, AlphaOpacityPlainSse2, AlphaOpacityVectorSse2,
+                          AddPlainSse2,      AddVectorSse2,         ColourMaskSse2,
+                          FillSse2,          HalfDownSse2,          QuarterDownSse2,
+                          PaletteKeyScalar,  PaletteAlphaScalar,    ScaledCopyScalar,
                           ScaledBlendScalar};
 
-const RowKernels kAvx2 = {AlphaPlainAvx2,        AlphaVectorAvx2,        OpacityPlainAvx2,
-                          OpacityVectorAvx2,     AlphaOpacityPlainAvx2,  AlphaOpacityVectorAvx2,
-                          AddPlainAvx2,          AddVectorAvx2,          ColourMaskAvx2,
-                          FillAvx2,              HalfDownAvx2,           QuarterDownSse2,
-                          PaletteKeyAvx2,        PaletteAlphaAvx2,       ScaledCopyAvx2,
+const RowKernels kAvx2 = {AlphaPlainAvx2,    AlphaVectorAvx2,       OpacityPlainAvx2,
+                          OpacityVectorAvx2, AlphaOpacityPlainAvx2, AlphaOpacityVectorAvx2,
+                          AddPlainAvx2,      AddVectorAvx2,         ColourMaskAvx2,
+                          FillAvx2,          HalfDownAvx2,          QuarterDownSse2,
+                          PaletteKeyAvx2,    PaletteAlphaAvx2,      ScaledCopyAvx2,
                           ScaledBlendAvx2};
 
 }  // namespace qor::blit

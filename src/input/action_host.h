@@ -36,12 +36,12 @@ struct ScriptButtonInfo {
 
 struct BacklogEntryInfo {
     int left = 0, top = 0, right = 0, bottom = 0;  // on the backlog page
-    std::string voice;        // the voice file the line played; empty: none
-    bool closesPage = false;  // its text ends with a page end
+    std::string voice;                             // the voice file the line played; empty: none
+    bool closesPage = false;                       // its text ends with a page end
 };
 
 class IActionHost {
-public:
+  public:
     virtual ~IActionHost() = default;
 
     // Scenario.
@@ -68,10 +68,10 @@ public:
     // Menus and program modes.
     virtual void CheckMenuItem(int id, bool checked) = 0;
     virtual void SetBacklogMenuState(bool inBacklog) = 0;  // title item kept grey, item 113 grey
-    virtual bool OpenSaveScreen() = 0;  // true when it was opened
-    virtual bool OpenLoadScreen() = 0;  // true when it loaded a game
+    virtual bool OpenSaveScreen() = 0;                     // true when it was opened
+    virtual bool OpenLoadScreen() = 0;                     // true when it loaded a game
     virtual void QuickSave() = 0;
-    virtual bool QuickLoad() = 0;       // true when it loaded a game
+    virtual bool QuickLoad() = 0;  // true when it loaded a game
     virtual bool WindowActive() = 0;
     virtual bool FullScreen() = 0;
     virtual void ShowMenuBar(bool shown) = 0;

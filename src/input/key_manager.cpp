@@ -7,7 +7,9 @@ namespace qor {
 
 using namespace platform::scan;
 
-CKeyManager::~CKeyManager() { Release(); }
+CKeyManager::~CKeyManager() {
+    Release();
+}
 
 int CKeyManager::Init() {
     m_mouse.Start();  // its failure does not stop the initialisation
@@ -15,28 +17,70 @@ int CKeyManager::Init() {
     return 1;
 }
 
-void CKeyManager::Release() { m_mouse.Stop(); }
+void CKeyManager::Release() {
+    m_mouse.Stop();
+}
 
 int CKeyManager::ScanCodesFor(uint32_t key, int codes[2]) {
     codes[0] = codes[1] = 0;
     switch (key) {
-        case key::kDecide: codes[0] = kEnter; codes[1] = kNumpadEnter; break;
-        case key::kCancel: codes[0] = kSpace; break;
-        case key::kUp: codes[0] = kUp; codes[1] = kNumpad8; break;
-        case key::kDown: codes[0] = kDown; codes[1] = kNumpad2; break;
-        case key::kLeft: codes[0] = kLeft; codes[1] = kNumpad4; break;
-        case key::kRight: codes[0] = kRight; codes[1] = kNumpad6; break;
-        case key::kShift: codes[0] = kRightShift; codes[1] = kLeftShift; break;
-        case key::kControl: codes[0] = kRightCtrl; codes[1] = kLeftCtrl; break;
-        case key::kPageUp: codes[0] = kPageUp; break;
-        case key::kPageDown: codes[0] = kPageDown; break;
-        case key::kHome: codes[0] = kHome; break;
-        case key::kEnd: codes[0] = kEnd; break;
-        case key::kZ: codes[0] = kZ; break;
-        case key::kX: codes[0] = kX; break;
-        case key::kC: codes[0] = kC; break;
-        case key::kV: codes[0] = kV; break;
-        default: return 0;
+        case key::kDecide:
+            codes[0] = kEnter;
+            codes[1] = kNumpadEnter;
+            break;
+        case key::kCancel:
+            codes[0] = kSpace;
+            break;
+        case key::kUp:
+            codes[0] = kUp;
+            codes[1] = kNumpad8;
+            break;
+        case key::kDown:
+            codes[0] = kDown;
+            codes[1] = kNumpad2;
+            break;
+        case key::kLeft:
+            codes[0] = kLeft;
+            codes[1] = kNumpad4;
+            break;
+        case key::kRight:
+            codes[0] = kRight;
+            codes[1] = kNumpad6;
+            break;
+        case key::kShift:
+            codes[0] = kRightShift;
+            codes[1] = kLeftShift;
+            break;
+        case key::kControl:
+            codes[0] = kRightCtrl;
+            codes[1] = kLeftCtrl;
+            break;
+        case key::kPageUp:
+            codes[0] = kPageUp;
+            break;
+        case key::kPageDown:
+            codes[0] = kPageDown;
+            break;
+        case key::kHome:
+            codes[0] = kHome;
+            break;
+        case key::kEnd:
+            codes[0] = kEnd;
+            break;
+        case key::kZ:
+            codes[0] = kZ;
+            break;
+        case key::kX:
+            codes[0] = kX;
+            break;
+        case key::kC:
+            codes[0] = kC;
+            break;
+        case key::kV:
+            codes[0] = kV;
+            break;
+        default:
+            return 0;
     }
     return codes[1] ? 2 : 1;
 }

@@ -11,7 +11,7 @@
 namespace qor {
 
 class CKeyManager : public IWinHook {
-public:
+  public:
     explicit CKeyManager(platform::Platform& platform)
         : m_platform(platform), m_mouse(platform.clock()) {}
     ~CKeyManager() override;
@@ -43,7 +43,7 @@ public:
 
     intptr_t HandleMessage(const platform::Message& m) override;
 
-private:
+  private:
     bool ButtonDown(int button) const;
 
     platform::Platform& m_platform;

@@ -25,7 +25,7 @@ Point ToScene(Point client, const PresenterArea& area);
 Point ToClient(Point scene, const PresenterArea& area);
 
 class CMouse : public CThread {
-public:
+  public:
     explicit CMouse(platform::IClock& clock) : CThread(clock) {}
     ~CMouse() override { Stop(); }
 
@@ -42,7 +42,7 @@ public:
 
     int Run() override;
 
-private:
+  private:
     bool m_moving = false;
     Point m_target, m_current;
     bool m_enabled = false;

@@ -179,13 +179,18 @@ void CPlayerActions::DecidePress() {
     const int cur = m_host.CurrentWindow();
     switch (w) {
         case kWaitLineClick:
-            if (cur < 0) m_host.DebugMessage(Sjis(kNoWindowForClick));
-            else WindowButtonHit(true, true);
+            if (cur < 0)
+                m_host.DebugMessage(Sjis(kNoWindowForClick));
+            else
+                WindowButtonHit(true, true);
             break;
         case kWaitPageClick:
         case kWaitChoice:
-            if (cur < 0) m_host.DebugMessage(Sjis(w == kWaitChoice ? kNoWindowForChoice : kNoWindowForClick));
-            else if (CurrentShown()) WindowButtonHit(true, true);
+            if (cur < 0)
+                m_host.DebugMessage(
+                    Sjis(w == kWaitChoice ? kNoWindowForChoice : kNoWindowForClick));
+            else if (CurrentShown())
+                WindowButtonHit(true, true);
             break;
         case kWaitButton:
             ScriptButtonPressRelease(true);
@@ -337,7 +342,8 @@ void CPlayerActions::ChooseChoice() {
     const ButtonRect r = m_host.ChoiceRect(h);
     const Point wp = m_host.WindowPos(cur);
     // The choice is taken only where it is highlighted.
-    if (!InsideInclusive(m_host.CursorScene(), wp.x + r.x, wp.y + r.y, r.width, r.stripHeight)) return;
+    if (!InsideInclusive(m_host.CursorScene(), wp.x + r.x, wp.y + r.y, r.width, r.stripHeight))
+        return;
     m_host.SetWaitState(kWaitNone);
     m_host.SetResult(h);
     m_host.FinishChoice(h);
@@ -398,8 +404,10 @@ void CPlayerActions::KeyAction(uint32_t k) {
                 return;
             }
             if (m_host.WindowShown(cur) == kWindowHidden) return;
-            if (w == kWaitChoice) MoveChoiceHighlight(k == key::kUp);
-            else if (w == kWaitButton) SelectScriptButton(k == key::kUp);
+            if (w == kWaitChoice)
+                MoveChoiceHighlight(k == key::kUp);
+            else if (w == kWaitButton)
+                SelectScriptButton(k == key::kUp);
             return;
         }
         case key::kControl:
@@ -418,8 +426,10 @@ void CPlayerActions::KeyAction(uint32_t k) {
         case key::kHome:
         case key::kEnd:
             if (CurrentShown() && (ClickOrChoiceWait(w) || w == kWaitBacklog)) {
-                if (k == key::kHome) BacklogOldest();
-                else BacklogNewest();
+                if (k == key::kHome)
+                    BacklogOldest();
+                else
+                    BacklogNewest();
             }
             return;
         case key::kCancel:
@@ -435,9 +445,12 @@ void CPlayerActions::MoveChoiceHighlight(bool up) {
     if (n < 1) return;
     const int old = m_host.HighlightedChoice();
     int next;
-    if (old < 0 || old >= n) next = 0;
-    else if (up) next = old == 0 ? -1 : old - 1;
-    else next = old == n - 1 ? -1 : old + 1;
+    if (old < 0 || old >= n)
+        next = 0;
+    else if (up)
+        next = old == 0 ? -1 : old - 1;
+    else
+        next = old == n - 1 ? -1 : old + 1;
     if (next < 0) return;  // up on the first and down on the last do nothing
     m_host.SetHighlightedChoice(next);
     if (old >= 0 && old < n && old != next) m_host.RedrawChoice(old);
@@ -473,11 +486,15 @@ void CPlayerActions::WheelAction(uint32_t wheelWord) {
     const int16_t delta = static_cast<int16_t>(wheelWord >> 16);
     const bool inBacklog = w == kWaitBacklog;
     if (delta < 0) {
-        if (inBacklog) BacklogPageForward();
-        else DecideRelease(false);
+        if (inBacklog)
+            BacklogPageForward();
+        else
+            DecideRelease(false);
     } else {
-        if (inBacklog) BacklogPageBack();
-        else BacklogNewestOnEntry();
+        if (inBacklog)
+            BacklogPageBack();
+        else
+            BacklogNewestOnEntry();
     }
 }
 
@@ -532,7 +549,8 @@ void CPlayerActions::Hover() {
         for (int i = 0; i < m_host.ScriptButtonCount(); ++i) {
             const ScriptButtonInfo b = m_host.ScriptButton(i);
             if (b.state == kButtonDisabled) continue;
-            const bool under = InsideInclusive(p, b.rect.x, b.rect.y, b.rect.width, b.rect.FrameHeight());
+            const bool under =
+                InsideInclusive(p, b.rect.x, b.rect.y, b.rect.width, b.rect.FrameHeight());
             if (under) {
                 if (b.state == 2) break;
                 if (b.state != 1) m_host.SetScriptButtonState(i, 1);
@@ -569,8 +587,10 @@ void CPlayerActions::SkipNow() {
     const int cur = m_host.CurrentWindow();
     switch (m_host.WaitState()) {
         case kWaitPause:
-            if (CurrentHiddenByPlayer()) SetMode(kAdvanceNormal);
-            else m_host.SetWaitState(kWaitNone);
+            if (CurrentHiddenByPlayer())
+                SetMode(kAdvanceNormal);
+            else
+                m_host.SetWaitState(kWaitNone);
             break;
         case kWaitLineClick:
             if (CurrentHiddenByPlayer()) {
@@ -718,11 +738,23 @@ bool CPlayerActions::BacklogButtonsHit(bool pressPhase) {
         hitAny = true;
         state = 0;
         switch (k) {
-            case 0: m_host.PumpWait(4); m_host.PostWheel(kWheelBack); break;
-            case 1: m_host.PumpWait(4); m_host.PostWheel(kWheelForward); break;
-            case 2: BacklogOldest(); break;
-            case 3: BacklogNewest(); break;
-            default: CancelRelease(); break;
+            case 0:
+                m_host.PumpWait(4);
+                m_host.PostWheel(kWheelBack);
+                break;
+            case 1:
+                m_host.PumpWait(4);
+                m_host.PostWheel(kWheelForward);
+                break;
+            case 2:
+                BacklogOldest();
+                break;
+            case 3:
+                BacklogNewest();
+                break;
+            default:
+                CancelRelease();
+                break;
         }
         if (BacklogShown()) m_host.DrawBacklogButton(k, 0);
     }

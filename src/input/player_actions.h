@@ -18,7 +18,7 @@ struct PlayerActionState {
 };
 
 class CPlayerActions {
-public:
+  public:
     CPlayerActions(CKeyManager& keys, IActionHost& host, PlayerActionState& state)
         : m_keys(keys), m_host(host), m_s(state) {}
 
@@ -50,7 +50,7 @@ public:
     int ScriptButtonPressRelease(bool pressPhase);
     void ChooseChoice();
 
-private:
+  private:
     int Mode() { return m_host.TextAdvanceMode(); }
     void SetMode(int mode) { m_host.SetTextAdvanceMode(mode); }
     void Dispatch(bool skipControl);

@@ -10,14 +10,14 @@
 namespace qor {
 
 class IWinHook {
-public:
+  public:
     virtual ~IWinHook() = default;
     // Nonzero means handled: the walk ends and the value is the message's result.
     virtual intptr_t HandleMessage(const platform::Message& m) = 0;
 };
 
 class CWinHookList {
-public:
+  public:
     void AddHook(IWinHook* hook);     // appended; duplicates allowed
     void RemoveHook(IWinHook* hook);  // every entry equal to it
     void ClearHooks();
@@ -26,7 +26,7 @@ public:
     intptr_t Dispatch(const platform::Message& m);
     size_t Count();
 
-private:
+  private:
     std::vector<IWinHook*> m_hooks;
     CCriticalSection m_lock;
     uint64_t m_removals = 0;

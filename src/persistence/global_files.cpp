@@ -42,8 +42,8 @@ std::string ReadText(ByteReader& r, uint8_t terminator, size_t words(size_t)) {
     return s;
 }
 
-bool WriteList(platform::Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes,
-               const char* failureUtf8) {
+bool WriteList(platform::Platform& platform, const std::string& path,
+               const std::vector<uint8_t>& bytes, const char* failureUtf8) {
     if (platform::WriteFileAtomic(path, bytes)) return true;
     ShowMessage(platform, Sjis("確認"), Sjis(failureUtf8));
     return false;
@@ -51,7 +51,8 @@ bool WriteList(platform::Platform& platform, const std::string& path, const std:
 
 // The file's bytes, or nullopt when it was missing (it is then created with `initial`) or could
 // not be read (reported).
-std::optional<std::vector<uint8_t>> ReadOrCreate(platform::Platform& platform, const std::string& path,
+std::optional<std::vector<uint8_t>> ReadOrCreate(platform::Platform& platform,
+                                                 const std::string& path,
                                                  const std::vector<uint8_t>& initial,
                                                  const char* failureUtf8, bool& ok) {
     ok = true;
@@ -148,15 +149,21 @@ NamedValueList DecodeReadMarks(std::span<const uint8_t> bytes) {
     return list;
 }
 
-std::string GlobalsPath(const std::string& gameDir) { return platform::GamePath(gameDir, "save/global.dat"); }
-std::string ReadMarksPath(const std::string& gameDir) { return platform::GamePath(gameDir, "save/readal.dat"); }
+std::string GlobalsPath(const std::string& gameDir) {
+    return platform::GamePath(gameDir, "save/global.dat");
+}
+std::string ReadMarksPath(const std::string& gameDir) {
+    return platform::GamePath(gameDir, "save/readal.dat");
+}
 
-bool SaveGlobals(platform::Platform& platform, const std::string& gameDir, const NamedValueList& globals) {
+bool SaveGlobals(platform::Platform& platform, const std::string& gameDir,
+                 const NamedValueList& globals) {
     return WriteList(platform, GlobalsPath(gameDir), EncodeGlobals(globals),
                      "グローバル変数のセーブに失敗しました。");
 }
 
-bool LoadGlobals(platform::Platform& platform, const std::string& gameDir, NamedValueList& globals) {
+bool LoadGlobals(platform::Platform& platform, const std::string& gameDir,
+                 NamedValueList& globals) {
     bool ok;
     auto bytes = ReadOrCreate(platform, GlobalsPath(gameDir), EncodeGlobals(NamedValueList{}),
                               "グローバル変数のロードに失敗しました。", ok);
@@ -164,13 +171,17 @@ bool LoadGlobals(platform::Platform& platform, const std::string& gameDir, Named
     return ok;
 }
 
-bool SaveReadMarks(platform::Platform& platform, const std::string& gameDir, const NamedValueList& marks) {
-    return WriteList(platform, ReadMarksPath(gameDir), EncodeReadMarks(marks), "既読情報のセーブに失敗しました。");
+bool SaveReadMarks(platform::Platform& platform, const std::string& gameDir,
+                   const NamedValueList& marks) {
+    return WriteList(platform, ReadMarksPath(gameDir), EncodeReadMarks(marks),
+                     "既読情報のセーブに失敗しました。");
 }
 
-bool LoadReadMarks(platform::Platform& platform, const std::string& gameDir, NamedValueList& marks) {
+bool LoadReadMarks(platform::Platform& platform, const std::string& gameDir,
+                   NamedValueList& marks) {
     bool ok;
-    auto bytes = ReadOrCreate(platform, ReadMarksPath(gameDir), {}, "既読情報のロードに失敗しました。", ok);
+    auto bytes =
+        ReadOrCreate(platform, ReadMarksPath(gameDir), {}, "既読情報のロードに失敗しました。", ok);
     if (bytes) marks = DecodeReadMarks(*bytes);
     return ok;
 }

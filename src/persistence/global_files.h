@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "base/named_value.h"
+#include "platform/platform.h"
 
 namespace qor {
 
@@ -26,9 +26,11 @@ NamedValueList DecodeReadMarks(std::span<const uint8_t> bytes);
 
 // File operations on a game folder. A failure shows the operation's message and leaves the list
 // in memory (and the file on disk) as it was; a missing file at load is created.
-bool SaveGlobals(platform::Platform& platform, const std::string& gameDir, const NamedValueList& globals);
+bool SaveGlobals(platform::Platform& platform, const std::string& gameDir,
+                 const NamedValueList& globals);
 bool LoadGlobals(platform::Platform& platform, const std::string& gameDir, NamedValueList& globals);
-bool SaveReadMarks(platform::Platform& platform, const std::string& gameDir, const NamedValueList& marks);
+bool SaveReadMarks(platform::Platform& platform, const std::string& gameDir,
+                   const NamedValueList& marks);
 bool LoadReadMarks(platform::Platform& platform, const std::string& gameDir, NamedValueList& marks);
 
 std::string GlobalsPath(const std::string& gameDir);

@@ -28,13 +28,13 @@ struct SystemSettings {
     int32_t autoAdvance = 0;
     int32_t autoCharWaitMs = 50, autoAddedWaitS = 1, autoMinWaitS = 0;
     int32_t noWaitWithoutVoice = 0;
-    int32_t windowOpacity = 70;  // percent
+    int32_t windowOpacity = 70;    // percent
     int32_t fullScreenMethod = 0;  // 0 resolution change, 1 scaled
     int32_t cursorMovement = 0;
     std::array<int32_t, 128> characterVolume{};
     std::array<int32_t, 128> characterOn = AllOn();
 
-private:
+  private:
     static constexpr std::array<int32_t, 128> AllOn() {
         std::array<int32_t, 128> a{};
         for (int32_t& v : a) v = 1;

@@ -30,7 +30,9 @@ static uint64_t SteadyNs() {
 
 RealClock::RealClock() : m_startNs(SteadyNs()) {}
 
-uint32_t RealClock::NowMs() { return static_cast<uint32_t>((SteadyNs() - m_startNs) / 1000000); }
+uint32_t RealClock::NowMs() {
+    return static_cast<uint32_t>((SteadyNs() - m_startNs) / 1000000);
+}
 
 void RealClock::SleepMs(uint32_t ms) {
     if (ms == 0)

@@ -12,12 +12,12 @@ namespace qor::platform {
 // A manual-reset event that a worker waits on between ticks and the main thread signals to stop
 // it. Waiting is done through the clock so that a headless run's workers follow the virtual clock.
 class StopEvent {
-public:
+  public:
     void Signal();
     void Reset();
     bool IsSignalled();
 
-private:
+  private:
     friend class RealClock;
     friend class VirtualClock;
     std::mutex m_mutex;
@@ -26,7 +26,7 @@ private:
 };
 
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     // Milliseconds since an arbitrary start; wraps like a 32-bit tick count.
     virtual uint32_t NowMs() = 0;
@@ -39,21 +39,21 @@ public:
 
 // The wall clock, with millisecond sleeps.
 class RealClock final : public IClock {
-public:
+  public:
     RealClock();
     uint32_t NowMs() override;
     void SleepMs(uint32_t ms) override;
     bool WaitFor(StopEvent& event, uint32_t ms) override;
     bool IsVirtual() const override { return false; }
 
-private:
+  private:
     uint64_t m_startNs;
 };
 
 // The headless clock: time advances only when the main thread sleeps, so a run is deterministic
 // and as fast as the processor allows. Workers waiting on it wake as it advances.
 class VirtualClock final : public IClock {
-public:
+  public:
     explicit VirtualClock(uint32_t startMs = 0) : m_now(startMs) {}
     uint32_t NowMs() override;
     void SleepMs(uint32_t ms) override;
@@ -64,7 +64,7 @@ public:
     // output mixes what the advance covered). An empty function removes it.
     void SetAdvanceListener(std::function<void(uint32_t nowMs)> listener);
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     uint32_t m_now;

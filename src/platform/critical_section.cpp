@@ -28,6 +28,8 @@ void CCriticalSection::Unlock() {
     m_section.unlock();
 }
 
-bool CCriticalSection::IsOwner() const { return m_owner == CurrentThreadId(); }
+bool CCriticalSection::IsOwner() const {
+    return m_owner == CurrentThreadId();
+}
 
 }  // namespace qor

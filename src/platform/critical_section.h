@@ -10,7 +10,7 @@ namespace qor {
 int32_t CurrentThreadId();
 
 class ICriticalSection {
-public:
+  public:
     virtual ~ICriticalSection() = default;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
@@ -18,7 +18,7 @@ public:
 };
 
 class CCriticalSection : public ICriticalSection {
-public:
+  public:
     CCriticalSection() = default;
     ~CCriticalSection() override;
     CCriticalSection(const CCriticalSection&) = delete;
@@ -29,7 +29,7 @@ public:
     bool IsOwner() const override;
     int32_t HoldCount() const { return m_count; }
 
-private:
+  private:
     std::recursive_mutex m_section;
     int32_t m_owner = -1;
     int32_t m_count = 0;
@@ -37,13 +37,13 @@ private:
 
 // Holds a critical section for a scope.
 class SectionLock {
-public:
+  public:
     explicit SectionLock(ICriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
     ~SectionLock() { m_cs.Unlock(); }
     SectionLock(const SectionLock&) = delete;
     SectionLock& operator=(const SectionLock&) = delete;
 
-private:
+  private:
     ICriticalSection& m_cs;
 };
 

@@ -7,7 +7,8 @@ namespace qor {
 
 void ShowErrorBox(platform::Platform& platform, std::string_view textSjis) {
     if (platform.video().HasWindow()) platform.video().Raise();
-    platform.boxes().Show("QOR", textSjis, platform::BoxButtons::Ok, platform::BoxIcon::Exclamation);
+    platform.boxes().Show("QOR", textSjis, platform::BoxButtons::Ok,
+                          platform::BoxIcon::Exclamation);
 }
 
 void ShowMessage(platform::Platform& platform, std::string_view captionSjis,

@@ -111,7 +111,9 @@ uint32_t FileSystemBlockSize(const std::string& path) {
     return static_cast<uint32_t>(st.st_blksize);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::vector<std::string> ListDirectory(const std::string& path) {
     std::vector<std::string> names;
@@ -135,7 +137,8 @@ std::string ProgramDirectory() {
 }
 
 std::string RuntimeDirectory() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsDirectory(xdg)) return xdg;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsDirectory(xdg))
+        return xdg;
     return "/tmp";
 }
 
@@ -156,14 +159,17 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
     while (ok && done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += n;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
     }
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
         // Make the rename itself durable.
-        std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
+        std::string dir =
+            path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
         if (int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);
@@ -185,7 +191,9 @@ std::unique_ptr<RandomAccessFile> RandomAccessFile::Open(const std::string& path
     return std::unique_ptr<RandomAccessFile>(new RandomAccessFile(fd, st.st_size));
 }
 
-RandomAccessFile::~RandomAccessFile() { ::close(m_fd); }
+RandomAccessFile::~RandomAccessFile() {
+    ::close(m_fd);
+}
 
 size_t RandomAccessFile::ReadAt(uint64_t offset, void* dst, size_t n) const {
     size_t done = 0;

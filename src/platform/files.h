@@ -15,7 +15,8 @@ namespace qor::platform {
 // Native (UTF-8) paths are used everywhere below; GamePath builds one from the game folder and a
 // Shift-JIS relative name as the game's data spell it (either slash, any letter case).
 std::string GamePath(const std::string& root, std::string_view sjisRelative);
-// The existing file or folder whose path matches `path` ignoring ASCII case, component by component.
+// The existing file or folder whose path matches `path` ignoring ASCII case, component by
+// component.
 std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
 std::string JoinPath(const std::string& a, const std::string& b);
 
@@ -39,7 +40,7 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data);
 
 // A read-only file read at explicit offsets, so that threads sharing it never share a position.
 class RandomAccessFile {
-public:
+  public:
     static std::unique_ptr<RandomAccessFile> Open(const std::string& path);
     ~RandomAccessFile();
     RandomAccessFile(const RandomAccessFile&) = delete;
@@ -49,7 +50,7 @@ public:
     // Reads up to n bytes at offset; returns the count read (short at the end of the file).
     size_t ReadAt(uint64_t offset, void* dst, size_t n) const;
 
-private:
+  private:
     RandomAccessFile(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
     int m_fd;
     uint64_t m_size;

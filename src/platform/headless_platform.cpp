@@ -21,13 +21,14 @@ constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kPressMs = 40;
 
 class HeadlessBoxes final : public IMessageBoxes {
-public:
+  public:
     HeadlessBoxes(Trace& trace, AnswerPolicy policy) : m_trace(trace), m_policy(policy) {}
 
     BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
                    BoxIcon) override {
         m_trace.EventUtf8("box", SjisToUtf8(caption) + "|" + SjisToUtf8(text));
-        const bool hasCancel = buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel;
+        const bool hasCancel =
+            buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel;
         const bool hasYesNo = buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel;
         const BoxAnswer positive = hasYesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
         switch (m_policy) {
@@ -42,15 +43,17 @@ public:
         return positive;
     }
 
-private:
+  private:
     Trace& m_trace;
     AnswerPolicy m_policy;
 };
 
 class HeadlessVideo final : public IVideo {
-public:
+  public:
     HeadlessVideo(IClock& clock, std::vector<InputEvent> events, std::vector<Shot> shots)
-        : m_clock(clock), m_events(std::move(events)), m_shots(std::move(shots)),
+        : m_clock(clock),
+          m_events(std::move(events)),
+          m_shots(std::move(shots)),
           m_front(kWidth * kHeight, 0) {}
 
     bool CreateMainWindow(std::string_view, int, int) override {
@@ -94,9 +97,9 @@ public:
     // A plausible monitor: the sizes a desktop lists, with a second depth and refresh rate of
     // some, a portrait one and one below 800x600.
     std::vector<DisplayModeInfo> DisplayModes() const override {
-        return {{1920, 1080, 32}, {1280, 1024, 32}, {1280, 1024, 32}, {800, 600, 16},
-                {640, 480, 32},   {1024, 768, 32},  {600, 800, 32},   {800, 600, 32},
-                {1280, 720, 32}};
+        return {{1920, 1080, 32}, {1280, 1024, 32}, {1280, 1024, 32},
+                {800, 600, 16},   {640, 480, 32},   {1024, 768, 32},
+                {600, 800, 32},   {800, 600, 32},   {1280, 720, 32}};
     }
     bool ChangeDisplayMode(int w, int h, bool) override {
         for (const DisplayModeInfo& m : DisplayModes())
@@ -120,8 +123,10 @@ public:
         // Releases of scripted presses come due first, so a press then a new press works.
         for (auto it = m_releases.begin(); it != m_releases.end();) {
             if (it->ms <= now) {
-                if (it->scanCode >= 0) input.keys[it->scanCode] = false;
-                else input.buttons[-it->scanCode - 1] = false;
+                if (it->scanCode >= 0)
+                    input.keys[it->scanCode] = false;
+                else
+                    input.buttons[-it->scanCode - 1] = false;
                 it = m_releases.erase(it);
             } else {
                 ++it;
@@ -133,7 +138,7 @@ public:
         WriteDueShots(m_shots, m_front.data(), now);
     }
 
-private:
+  private:
     struct Release {
         uint32_t ms;
         int scanCode;  // >= 0 a key; -1 - button for a mouse button
@@ -191,8 +196,9 @@ private:
 };
 
 class HeadlessPlatform final : public Platform {
-public:
-    HeadlessPlatform(const RunOptions& options, std::vector<InputEvent> events) : Platform(options) {
+  public:
+    HeadlessPlatform(const RunOptions& options, std::vector<InputEvent> events)
+        : Platform(options) {
         auto clock = std::make_unique<VirtualClock>();
         m_audio = CreateVirtualAudioOutput(*clock, options.audioOut);
         m_clock = std::move(clock);

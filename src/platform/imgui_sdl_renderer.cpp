@@ -31,12 +31,11 @@ void RenderDrawData(SDL_Renderer* renderer, ImDrawData* data) {
             if (clip.w <= 0 || clip.h <= 0) continue;
             SDL_RenderSetClipRect(renderer, &clip);
             const ImDrawVert* v = verts + cmd.VtxOffset;
-            SDL_RenderGeometryRaw(renderer, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x,
-                                  sizeof(ImDrawVert), reinterpret_cast<const SDL_Color*>(&v->col),
-                                  sizeof(ImDrawVert), &v->uv.x, sizeof(ImDrawVert),
-                                  list->VtxBuffer.Size - cmd.VtxOffset,
-                                  list->IdxBuffer.Data + cmd.IdxOffset, cmd.ElemCount,
-                                  sizeof(ImDrawIdx));
+            SDL_RenderGeometryRaw(
+                renderer, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, sizeof(ImDrawVert),
+                reinterpret_cast<const SDL_Color*>(&v->col), sizeof(ImDrawVert), &v->uv.x,
+                sizeof(ImDrawVert), list->VtxBuffer.Size - cmd.VtxOffset,
+                list->IdxBuffer.Data + cmd.IdxOffset, cmd.ElemCount, sizeof(ImDrawIdx));
         }
     }
     SDL_RenderSetClipRect(renderer, oldClip.w > 0 ? &oldClip : nullptr);
@@ -49,11 +48,15 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> ButtonsFor(BoxButtons b) {
     switch (b) {
-        case BoxButtons::Ok: return {{"OK", BoxAnswer::Ok}};
-        case BoxButtons::OkCancel: return {{"OK", BoxAnswer::Ok}, {"キャンセル", BoxAnswer::Cancel}};
-        case BoxButtons::YesNo: return {{"はい(Y)", BoxAnswer::Yes}, {"いいえ(N)", BoxAnswer::No}};
+        case BoxButtons::Ok:
+            return {{"OK", BoxAnswer::Ok}};
+        case BoxButtons::OkCancel:
+            return {{"OK", BoxAnswer::Ok}, {"キャンセル", BoxAnswer::Cancel}};
+        case BoxButtons::YesNo:
+            return {{"はい(Y)", BoxAnswer::Yes}, {"いいえ(N)", BoxAnswer::No}};
         case BoxButtons::YesNoCancel:
-            return {{"はい(Y)", BoxAnswer::Yes}, {"いいえ(N)", BoxAnswer::No},
+            return {{"はい(Y)", BoxAnswer::Yes},
+                    {"いいえ(N)", BoxAnswer::No},
                     {"キャンセル", BoxAnswer::Cancel}};
     }
     return {{"OK", BoxAnswer::Ok}};

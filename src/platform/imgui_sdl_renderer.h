@@ -16,7 +16,7 @@ namespace qor::platform {
 // Dear ImGui set up on the window's renderer with a Japanese font; shows modal boxes over the
 // game's picture (drawn first each frame). One per window, made when the first box is shown.
 class ImGuiBoxHost {
-public:
+  public:
     // Null when no Japanese font is found or the font texture cannot be made; the caller then
     // falls back to the system's box.
     static std::unique_ptr<ImGuiBoxHost> Create(SDL_Window* window, SDL_Renderer* renderer);
@@ -30,7 +30,7 @@ public:
     BoxAnswer Show(SDL_Texture* picture, const SDL_Rect* where, const std::string& captionUtf8,
                    const std::string& textUtf8, BoxButtons buttons);
 
-private:
+  private:
     ImGuiBoxHost(SDL_Renderer* renderer, SDL_Texture* fontTexture)
         : m_renderer(renderer), m_fontTexture(fontTexture) {}
     SDL_Renderer* m_renderer;

@@ -13,20 +13,34 @@ int ScanCodeForKeyName(const std::string& name) {
         const char* name;
         int code;
     } kKeys[] = {
-        {"enter", scan::kEnter},       {"space", scan::kSpace},         {"escape", scan::kEscape},
-        {"up", scan::kUp},             {"down", scan::kDown},           {"left", scan::kLeft},
-        {"right", scan::kRight},       {"shift", scan::kLeftShift},     {"ctrl", scan::kLeftCtrl},
-        {"pageup", scan::kPageUp},     {"pagedown", scan::kPageDown},   {"home", scan::kHome},
-        {"end", scan::kEnd},           {"tab", scan::kTab},             {"backspace", scan::kBackspace},
-        {"delete", scan::kDelete},     {"z", scan::kZ},                 {"x", scan::kX},
-        {"c", scan::kC},               {"v", scan::kV},
+        {"enter", scan::kEnter},
+        {"space", scan::kSpace},
+        {"escape", scan::kEscape},
+        {"up", scan::kUp},
+        {"down", scan::kDown},
+        {"left", scan::kLeft},
+        {"right", scan::kRight},
+        {"shift", scan::kLeftShift},
+        {"ctrl", scan::kLeftCtrl},
+        {"pageup", scan::kPageUp},
+        {"pagedown", scan::kPageDown},
+        {"home", scan::kHome},
+        {"end", scan::kEnd},
+        {"tab", scan::kTab},
+        {"backspace", scan::kBackspace},
+        {"delete", scan::kDelete},
+        {"z", scan::kZ},
+        {"x", scan::kX},
+        {"c", scan::kC},
+        {"v", scan::kV},
     };
     for (const auto& k : kKeys)
         if (name == k.name) return k.code;
     return -1;
 }
 
-std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text, std::string& error) {
+std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
+                                                        std::string& error) {
     std::vector<InputEvent> events;
     std::istringstream lines(text);
     std::string line;

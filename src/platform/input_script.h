@@ -14,15 +14,16 @@ struct InputEvent {
     Kind kind = Kind::Key;
     bool hasPoint = false;
     int x = 0, y = 0;
-    int scanCode = 0;   // Key, Down, Up
-    int wheel = 0;      // notches, positive away from the user
-    std::string text;   // UTF-8
+    int scanCode = 0;  // Key, Down, Up
+    int wheel = 0;     // notches, positive away from the user
+    std::string text;  // UTF-8
 };
 
 // The scan code of a key name of the input file, or -1.
 int ScanCodeForKeyName(const std::string& name);
 
 // Parses the whole file; on a bad line returns nullopt and describes it in `error`.
-std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text, std::string& error);
+std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
+                                                        std::string& error);
 
 }  // namespace qor::platform

@@ -14,15 +14,14 @@ inline constexpr uint8_t kEscape = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter 
                          kV = 0x2F, kRightShift = 0x36, kSpace = 0x39, kNumpad8 = 0x48,
                          kNumpad4 = 0x4B, kNumpad6 = 0x4D, kNumpad2 = 0x50, kNumpadEnter = 0x9C,
                          kRightCtrl = 0x9D, kHome = 0xC7, kUp = 0xC8, kPageUp = 0xC9, kLeft = 0xCB,
-                         kRight = 0xCD, kEnd = 0xCF, kDown = 0xD0, kPageDown = 0xD1,
-                         kDelete = 0xD3;
+                         kRight = 0xCD, kEnd = 0xCF, kDown = 0xD0, kPageDown = 0xD1, kDelete = 0xD3;
 }  // namespace scan
 
 struct InputState {
-    std::array<bool, 256> keys{};      // by scan code
-    std::array<bool, 3> buttons{};     // 0 left, 1 right, 2 middle
-    int cursorX = 0, cursorY = 0;      // client coordinates
-    std::string committedText;         // Shift-JIS text committed by the input method, not yet taken
+    std::array<bool, 256> keys{};   // by scan code
+    std::array<bool, 3> buttons{};  // 0 left, 1 right, 2 middle
+    int cursorX = 0, cursorY = 0;   // client coordinates
+    std::string committedText;      // Shift-JIS text committed by the input method, not yet taken
 
     // Focus loss drops every held key and button, as no release will arrive for them.
     void ClearHeld() {

@@ -11,7 +11,7 @@ enum class BoxIcon { None, Exclamation, Question, Information };
 enum class BoxAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 class IMessageBoxes {
-public:
+  public:
     virtual ~IMessageBoxes() = default;
     virtual BoxAnswer Show(std::string_view captionSjis, std::string_view textSjis,
                            BoxButtons buttons, BoxIcon icon) = 0;

@@ -11,21 +11,21 @@ namespace qor::platform {
 enum class Msg : uint32_t {
     Create,
     Destroy,
-    Activate,        // wParam: low word kActivateInactive/Active/ClickActive, high word minimised
-    ActivateApp,     // wParam: nonzero when this program becomes active
+    Activate,     // wParam: low word kActivateInactive/Active/ClickActive, high word minimised
+    ActivateApp,  // wParam: nonzero when this program becomes active
     Close,
     Paint,
     EraseBackground,
-    Command,         // wParam: low word the menu command id
+    Command,  // wParam: low word the menu command id
     KeyUp,
     SysKeyDown,
-    SysKeyUp,        // wParam: kVkMenu for the Alt key
-    SysCommand,      // wParam: kScMaximize, kScRestore, kScScreenSave, ...
-    NcLButtonDown,   // wParam: kHtSysMenu for the window icon
+    SysKeyUp,       // wParam: kVkMenu for the Alt key
+    SysCommand,     // wParam: kScMaximize, kScRestore, kScScreenSave, ...
+    NcLButtonDown,  // wParam: kHtSysMenu for the window icon
     NcLButtonDblClk,
     ExitMenuLoop,
-    MouseWheel,      // wParam: high word the signed wheel delta, as the engine stores it
-    SoundEnd,        // wParam: the sound slot; lParam: the generation of the sound that ended
+    MouseWheel,  // wParam: high word the signed wheel delta, as the engine stores it
+    SoundEnd,    // wParam: the sound slot; lParam: the generation of the sound that ended
     Quit,
 };
 
@@ -46,13 +46,13 @@ struct Message {
 
 // Any thread may post; the main thread removes one message per frame-loop pass.
 class MessageQueue {
-public:
+  public:
     void Post(Message m);
     std::optional<Message> Take();
     bool Empty();
     void Clear();
 
-private:
+  private:
     std::mutex m_mutex;
     std::deque<Message> m_messages;
 };

@@ -37,7 +37,7 @@ struct RunOptions {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     IClock& clock() { return *m_clock; }
@@ -55,7 +55,7 @@ public:
     // True once --until or --until-stop says the run is over.
     bool RunOver();
 
-protected:
+  protected:
     explicit Platform(RunOptions options) : m_options(std::move(options)) {}
 
     RunOptions m_options;

@@ -1,4 +1,5 @@
-// PNG files for shots and the tools: pixels are B, G, R, X (or A) in memory, as the engine keeps them.
+// PNG files for shots and the tools: pixels are B, G, R, X (or A) in memory, as the engine keeps
+// them.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 
 #include "platform/imgui_sdl_renderer.h"
 #include "platform/platform.h"
-#include "platform/shots.h"
 #include "platform/sdl_keymap.h"
+#include "platform/shots.h"
 #include "platform/text_codec.h"
 
 namespace qor::platform {
@@ -20,9 +20,9 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 
 class SdlVideo final : public IVideo {
-public:
-    SdlVideo(IClock& clock, std::vector<Shot> shots) : m_clock(clock), m_shots(std::move(shots)),
-                                                       m_front(kWidth * kHeight, 0) {}
+  public:
+    SdlVideo(IClock& clock, std::vector<Shot> shots)
+        : m_clock(clock), m_shots(std::move(shots)), m_front(kWidth * kHeight, 0) {}
     ~SdlVideo() override { DestroyMainWindow(); }
 
     SDL_Window* Window() const { return m_window; }
@@ -36,8 +36,8 @@ public:
         if (!m_boxHost) return BoxAnswer::Cancel;
         shown = true;
         const SDL_Rect fit = FitRect();
-        const BoxAnswer a = m_boxHost->Show(m_texture, m_scaled ? &fit : nullptr, caption, body,
-                                            buttons);
+        const BoxAnswer a =
+            m_boxHost->Show(m_texture, m_scaled ? &fit : nullptr, caption, body, buttons);
         m_dirty = true;
         return a;
     }
@@ -78,8 +78,10 @@ public:
     }
     void Show(bool visible) override {
         if (!m_window) return;
-        if (visible) SDL_ShowWindow(m_window);
-        else SDL_HideWindow(m_window);
+        if (visible)
+            SDL_ShowWindow(m_window);
+        else
+            SDL_HideWindow(m_window);
     }
     bool IsVisible() const override {
         return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN);
@@ -166,8 +168,8 @@ public:
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0;
     }
     void RestoreDisplayMode() override {
-        if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) ==
-                            SDL_WINDOW_FULLSCREEN)
+        if (m_window &&
+            (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowFullscreen(m_window, 0);
     }
 
@@ -184,7 +186,7 @@ public:
         WriteDueShots(m_shots, m_front.data(), now);
     }
 
-private:
+  private:
     SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.w, m_fit.h}; }
 
     void Draw() {
@@ -221,8 +223,10 @@ private:
         for (int slot = 0; slot < kButtonSlot + 3; ++slot) {
             if (m_releasePending[slot] && now - m_downAt[slot] >= kMinPressMs) {
                 m_releasePending[slot] = false;
-                if (slot < kButtonSlot) input.keys[slot] = false;
-                else input.buttons[slot - kButtonSlot] = false;
+                if (slot < kButtonSlot)
+                    input.keys[slot] = false;
+                else
+                    input.buttons[slot - kButtonSlot] = false;
             }
         }
     }
@@ -231,7 +235,9 @@ private:
         switch (e.type) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: queue.Post({Msg::Close}); break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        queue.Post({Msg::Close});
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         queue.Post({Msg::ActivateApp, 1});
                         queue.Post({Msg::Activate, kActivateActive});
@@ -245,7 +251,8 @@ private:
                         m_dirty = true;
                         queue.Post({Msg::Paint});
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -265,12 +272,14 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                const int b = e.button.button == SDL_BUTTON_LEFT    ? 0
-                              : e.button.button == SDL_BUTTON_RIGHT ? 1
-                              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                     : -1;
                 input.cursorX = e.button.x;
                 input.cursorY = e.button.y;
-                if (b >= 0) SetHeld(input.buttons[b], kButtonSlot + b, e.type == SDL_MOUSEBUTTONDOWN);
+                if (b >= 0)
+                    SetHeld(input.buttons[b], kButtonSlot + b, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -283,7 +292,8 @@ private:
             case SDL_TEXTINPUT:
                 if (auto sjis = Utf8ToSjis(e.text.text)) input.committedText += *sjis;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -302,7 +312,7 @@ private:
 };
 
 class SdlBoxes final : public IMessageBoxes {
-public:
+  public:
     SdlBoxes(Trace& trace, SdlVideo& video) : m_trace(trace), m_video(video) {}
 
     BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
@@ -317,7 +327,11 @@ public:
             b.push_back({flags, static_cast<int>(a), label});
         };
         switch (buttons) {
-            case BoxButtons::Ok: add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
+            case BoxButtons::Ok:
+                add(BoxAnswer::Ok, "OK",
+                    SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                        SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+                break;
             case BoxButtons::OkCancel:
                 add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
                 add(BoxAnswer::Cancel, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
@@ -333,7 +347,7 @@ public:
                 break;
         }
         SDL_MessageBoxData data{};
-        data.flags = icon == BoxIcon::Exclamation ? SDL_MESSAGEBOX_WARNING
+        data.flags = icon == BoxIcon::Exclamation   ? SDL_MESSAGEBOX_WARNING
                      : icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION
                                                     : 0;
         data.window = m_video.Window();
@@ -343,20 +357,19 @@ public:
         data.buttons = b.data();
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-            return buttons == BoxButtons::Ok ? BoxAnswer::Ok
+            return buttons == BoxButtons::Ok      ? BoxAnswer::Ok
                    : buttons == BoxButtons::YesNo ? BoxAnswer::No
                                                   : BoxAnswer::Cancel;
         return static_cast<BoxAnswer>(pressed);
     }
 
-private:
+  private:
     Trace& m_trace;
     SdlVideo& m_video;
 };
 
-
 class SdlPlatform final : public Platform {
-public:
+  public:
     explicit SdlPlatform(const RunOptions& options) : Platform(options) {
         m_clock = std::make_unique<RealClock>();
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);

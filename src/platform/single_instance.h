@@ -1,4 +1,5 @@
-// One running copy per machine and user: an exclusive lock on a file named after the engine's mutex.
+// One running copy per machine and user: an exclusive lock on a file named after the engine's
+// mutex.
 #pragma once
 
 #include <memory>
@@ -7,7 +8,7 @@
 namespace qor::platform {
 
 class InstanceLock {
-public:
+  public:
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -16,7 +17,7 @@ public:
     static std::unique_ptr<InstanceLock> Acquire(const std::string& name,
                                                  const std::string& folder);
 
-private:
+  private:
     explicit InstanceLock(int fd) : m_fd(fd) {}
     int m_fd;
 };

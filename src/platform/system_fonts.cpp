@@ -18,9 +18,9 @@ std::optional<std::string> FindFontFile(const std::string& patternUtf8) {
         if (FcPattern* match = FcFontMatch(config, pattern, &res)) {
             FcChar8* file = nullptr;
             FcLangSet* langs = nullptr;
-            const bool japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-                                  FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) ==
-                                      FcLangEqual;
+            const bool japanese =
+                FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
             if (japanese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
                 result = reinterpret_cast<const char*>(file);
             FcPatternDestroy(match);

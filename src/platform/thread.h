@@ -3,13 +3,13 @@
 
 #include <thread>
 
-#include "platform/critical_section.h"
 #include "platform/clock.h"
+#include "platform/critical_section.h"
 
 namespace qor {
 
 class IThread {
-public:
+  public:
     virtual ~IThread() = default;
     virtual int Start() = 0;  // 0 success, 1 failure
     virtual void Stop() = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class CThread : public IThread {
-public:
+  public:
     explicit CThread(platform::IClock& clock) : m_clock(clock) {}
     ~CThread() override { Stop(); }
 
@@ -26,14 +26,14 @@ public:
     void Stop() override;
     bool Running() const { return m_thread.joinable(); }
 
-protected:
+  protected:
     // Waits for `ms` on the engine clock; true when the stop event was signalled.
     bool WaitStop(uint32_t ms) { return m_clock.WaitFor(m_stop, ms); }
 
     platform::IClock& m_clock;
     CCriticalSection m_lock;  // guards the derived class's shared fields
 
-private:
+  private:
     std::thread m_thread;
     platform::StopEvent m_stop;
 };

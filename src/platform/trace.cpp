@@ -23,8 +23,10 @@ void Trace::EventUtf8(std::string_view kind, std::string_view utf8Details) {
     if (!utf8Details.empty()) {
         line += ' ';
         for (char c : utf8Details) {
-            if (c == '\n') line += "\\n";
-            else if (c != '\r') line += c;
+            if (c == '\n')
+                line += "\\n";
+            else if (c != '\r')
+                line += c;
         }
     }
     line += '\n';

@@ -1,4 +1,5 @@
-// The run trace: one event a line, "MS KIND DETAILS", in UTF-8, for tests and people checking a game.
+// The run trace: one event a line, "MS KIND DETAILS", in UTF-8, for tests and people checking a
+// game.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 namespace qor::platform {
 
 class Trace {
-public:
+  public:
     Trace(IClock& clock, const std::string& path);  // an empty path traces nothing
     ~Trace();
     Trace(const Trace&) = delete;
@@ -22,7 +23,7 @@ public:
     void Event(std::string_view kind, std::string_view sjisDetails = {});
     void EventUtf8(std::string_view kind, std::string_view utf8Details = {});
 
-private:
+  private:
     IClock& m_clock;
     std::FILE* m_file = nullptr;
     std::mutex m_mutex;

@@ -28,20 +28,21 @@ struct DisplayModeInfo {
 };
 
 class IVideo {
-public:
+  public:
     virtual ~IVideo() = default;
 
-    virtual bool CreateMainWindow(std::string_view titleSjis, int clientWidth, int clientHeight) = 0;
+    virtual bool CreateMainWindow(std::string_view titleSjis, int clientWidth,
+                                  int clientHeight) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasWindow() const = 0;
     virtual void SetTitle(std::string_view titleSjis) = 0;
     virtual void Show(bool visible) = 0;
     virtual bool IsVisible() const = 0;
-    virtual void Raise() = 0;          // bring to the front and take the focus
+    virtual void Raise() = 0;  // bring to the front and take the focus
     // Places the window's outer top-left corner on the desktop.
     virtual void MoveWindow(int x, int y) = 0;
     virtual Rect WindowRect() const = 0;  // outer position and size on the desktop
-    virtual bool IsActive() const = 0;  // the program has the active window
+    virtual bool IsActive() const = 0;    // the program has the active window
     virtual Rect DesktopSize() const = 0;
     virtual int DesktopBitsPerPixel() const = 0;
 

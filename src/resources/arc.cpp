@@ -23,7 +23,9 @@ bool PreTest(std::string_view name, const uint8_t* entry) {
 
 }  // namespace
 
-CArc::~CArc() { Close(); }
+CArc::~CArc() {
+    Close();
+}
 
 int CArc::FailOpen() {
     m_pFile.reset();
@@ -88,7 +90,9 @@ int64_t CArc::Read(void* dst, uint32_t count) {
     return total;
 }
 
-uint32_t CArc::EntryCount() const { return static_cast<uint32_t>(m_directory.size() / kArcEntrySize); }
+uint32_t CArc::EntryCount() const {
+    return static_cast<uint32_t>(m_directory.size() / kArcEntrySize);
+}
 
 bool CArc::EntryMatches(uint32_t index, std::string_view name) const {
     const auto* e = reinterpret_cast<const char*>(&m_directory[size_t(index) * kArcEntrySize]);

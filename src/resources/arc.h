@@ -32,7 +32,7 @@ struct ArcEntry {
 };
 
 class CArc {
-public:
+  public:
     CArc() = default;
     virtual ~CArc();
     CArc(const CArc&) = delete;
@@ -67,7 +67,7 @@ public:
     // The index the next search starts at; all ones after a failed search.
     uint32_t LastIndex() const { return m_lastIndex; }
 
-private:
+  private:
     bool EntryMatches(uint32_t index, std::string_view name) const;
     // Data start plus the entry's offset, when the whole entry lies inside the file.
     bool EntryExtent(uint32_t index, uint64_t& start, uint32_t& size) const;

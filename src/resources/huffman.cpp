@@ -14,7 +14,9 @@ namespace {
 
 constexpr size_t kSizeField = 4;
 
-int BitAt(const uint8_t* src, uint64_t pos) { return (src[pos >> 3] >> (7 - (pos & 7))) & 1; }
+int BitAt(const uint8_t* src, uint64_t pos) {
+    return (src[pos >> 3] >> (7 - (pos & 7))) & 1;
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ void CHuffman::FillPairs() {
         const uint32_t e2 = m_table[(idx << len) & kMask];
         const uint32_t len2 = e2 >> 16;
         if (len2 && len + len2 <= kTableBits) {
-            m_pairs[idx] = (e & 0xFF) | (e2 & 0xFF) << 8 | len << 16 | (len + len2) << 20 | 2u << 24;
+            m_pairs[idx] =
+                (e & 0xFF) | (e2 & 0xFF) << 8 | len << 16 | (len + len2) << 20 | 2u << 24;
         } else {
             m_pairs[idx] = (e & 0xFF) | len << 16 | len << 20 | 1u << 24;
         }
@@ -130,8 +133,10 @@ struct CHuffman::BitReader {
         }
         while (bits <= 56) {
             uint64_t byte = 0;
-            if (p < end) byte = *p++;
-            else padBits += 8;
+            if (p < end)
+                byte = *p++;
+            else
+                padBits += 8;
             buf |= byte << (56 - bits);
             bits += 8;
         }

@@ -15,7 +15,7 @@ std::optional<uint32_t> PackedSize(std::span<const uint8_t> src);
 // Decoder state: the child tables of the code tree and the lookup table built from it. One
 // instance serves the whole program; it is not re-entrant but allocates nothing per call.
 class CHuffman {
-public:
+  public:
     static constexpr int kFirstNode = 256;
     static constexpr int kNodeLimit = 511;
     // Bits the lookup table resolves in one step.
@@ -27,7 +27,7 @@ public:
     // The plain walk of the tree one bit per step; the reference Unpack is checked against.
     int64_t UnpackTreeWalk(std::span<const uint8_t> src, std::span<uint8_t> dst);
 
-private:
+  private:
     struct Stream {
         std::span<const uint8_t> bits;  // what follows the size field
         uint32_t size = 0;              // the unpacked size

@@ -31,18 +31,20 @@ bool IsSafeResourceName(std::string_view name) {
 
 std::vector<ResourceSource> ScriptSources(CArc* scripts, std::string_view name) {
     const std::string n(name);
-    return {LooseSource{"txt\\" + n + ".TXT", Packing::Plain}, LooseSource{"SCR\\" + n + ".scr", Packing::Packed},
+    return {LooseSource{"txt\\" + n + ".TXT", Packing::Plain},
+            LooseSource{"SCR\\" + n + ".scr", Packing::Packed},
             ArchiveSource{scripts, n + ".SCR", Packing::Packed}};
 }
 
 std::vector<ResourceSource> SavedScriptSources(CArc* scripts, std::string_view name) {
     const std::string n(name);
-    return {LooseSource{"txt\\" + n + ".TXT", Packing::Plain}, ArchiveSource{scripts, n + ".SCR", Packing::Packed},
+    return {LooseSource{"txt\\" + n + ".TXT", Packing::Plain},
+            ArchiveSource{scripts, n + ".SCR", Packing::Packed},
             LooseSource{"scr\\" + n + ".scr", Packing::Packed}};
 }
 
-std::vector<ResourceSource> LooseThenArchive(std::string_view folder, std::string_view file, CArc* arc,
-                                             Packing packing) {
+std::vector<ResourceSource> LooseThenArchive(std::string_view folder, std::string_view file,
+                                             CArc* arc, Packing packing) {
     std::string loose(folder);
     loose += '\\';
     loose += file;
@@ -89,7 +91,8 @@ LoadResult LoadResource(const std::string& gameDir, std::span<const ResourceSour
             const auto& archived = std::get<ArchiveSource>(sources[i]);
             if (!archived.arc || archived.arc->Find(archived.entry) < 0) continue;
             packing = archived.packing;
-            raw = ReadArchived(*archived.arc, archived.entry, packing == Packing::Plain ? dest : scratch);
+            raw = ReadArchived(*archived.arc, archived.entry,
+                               packing == Packing::Plain ? dest : scratch);
         }
         if (raw.status != LoadStatus::Loaded) return {raw.status, {}, i};
         if (packing == Packing::Plain) return {LoadStatus::Loaded, dest.first(raw.size), i};

@@ -40,15 +40,15 @@ bool IsSafeResourceName(std::string_view sjisName);
 std::vector<ResourceSource> ScriptSources(CArc* scripts, std::string_view name);
 std::vector<ResourceSource> SavedScriptSources(CArc* scripts, std::string_view name);
 // A loose file in `folder` named `file`, then the same name in the archive.
-std::vector<ResourceSource> LooseThenArchive(std::string_view folder, std::string_view file, CArc* arc,
-                                             Packing packing);
+std::vector<ResourceSource> LooseThenArchive(std::string_view folder, std::string_view file,
+                                             CArc* arc, Packing packing);
 
 enum class LoadStatus {
     Loaded,
     NotFound,    // no source opened
     UnsafeName,  // a loose path would leave the game folder
     TooLarge,    // the bytes or the unpacked size exceed the buffer
-    Corrupt,     // a short read, an empty entry, an entry outside its archive, a broken packed stream
+    Corrupt,  // a short read, an empty entry, an entry outside its archive, a broken packed stream
 };
 
 struct LoadResult {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "graphics/buffer.h"
-#include "scene/scene_host.h"
-#include "scene/scene_tables.h"
 #include "graphics/virtual_screen.h"
 #include "platform/platform.h"
+#include "scene/scene_host.h"
+#include "scene/scene_tables.h"
 #include "script/arguments.h"
 #include "script/command_registry.h"
 #include "script/frame_control.h"
@@ -52,7 +52,7 @@ struct SceneLinks {
 };
 
 class Scene {
-public:
+  public:
     Scene(const SceneLinks& links, ISceneHost& host, ISceneText& text, ISceneEffects& effects,
           ILipSyncSource& lipSync);
     Scene(const Scene&) = delete;
@@ -130,7 +130,7 @@ public:
     // tinted over it and the backlog frame picture; the page text goes over it.
     void DrawBacklogScreen();
 
-private:
+  private:
     void Report(std::string_view textUtf8);
     void ReportSjis(std::string_view textSjis);
     bool Load(PictureObject& pic, std::string_view name, int mode, bool mono, bool expand8,

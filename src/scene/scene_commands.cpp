@@ -16,12 +16,22 @@ namespace qor {
 
 namespace {
 
-int16_t I16(const ArgumentSlots& a, int k) { return static_cast<int16_t>(a.Int(k)); }
-int8_t I8(const ArgumentSlots& a, int k) { return static_cast<int8_t>(a.Int(k)); }
+int16_t I16(const ArgumentSlots& a, int k) {
+    return static_cast<int16_t>(a.Int(k));
+}
+int8_t I8(const ArgumentSlots& a, int k) {
+    return static_cast<int8_t>(a.Int(k));
+}
 // "gg" reads only integers: any other argument counts as 0.
-int32_t IntOnly(const ArgumentSlots& a, int k) { return a.Type(k) == kArgInt ? a.Int(k) : 0; }
-bool IsInt(const ArgumentSlots& a, int k) { return a.Type(k) == kArgInt; }
-bool IsStr(const ArgumentSlots& a, int k) { return a.Type(k) == kArgString; }
+int32_t IntOnly(const ArgumentSlots& a, int k) {
+    return a.Type(k) == kArgInt ? a.Int(k) : 0;
+}
+bool IsInt(const ArgumentSlots& a, int k) {
+    return a.Type(k) == kArgInt;
+}
+bool IsStr(const ArgumentSlots& a, int k) {
+    return a.Type(k) == kArgString;
+}
 
 // Tables larger than this are refused: a count from the script must not exhaust memory.
 constexpr int kMaxTableSize = 4096;
@@ -86,10 +96,13 @@ Scene::Scene(const SceneLinks& links, ISceneHost& host, ISceneText& text, IScene
 }
 
 void Scene::SetOperationHandler(int code, OperationHandler handler) {
-    if (code >= 0 && code < static_cast<int>(m_handlers.size())) m_handlers[code] = std::move(handler);
+    if (code >= 0 && code < static_cast<int>(m_handlers.size()))
+        m_handlers[code] = std::move(handler);
 }
 
-void Scene::Report(std::string_view textUtf8) { ReportSjis(Sjis(textUtf8)); }
+void Scene::Report(std::string_view textUtf8) {
+    ReportSjis(Sjis(textUtf8));
+}
 
 void Scene::ReportSjis(std::string_view textSjis) {
     ShowDebugMessage(m_l.platform, textSjis);
@@ -108,9 +121,15 @@ bool Scene::Load(PictureObject& pic, std::string_view name, int mode, bool mono,
     return true;
 }
 
-bool Scene::Skipping() const { return IsSkipping(m_l.frame.textAdvanceMode); }
-bool Scene::EffectsOff() const { return m_host.EffectsOff(); }
-int Scene::WindowOpacity() const { return m_host.WindowOpacity(); }
+bool Scene::Skipping() const {
+    return IsSkipping(m_l.frame.textAdvanceMode);
+}
+bool Scene::EffectsOff() const {
+    return m_host.EffectsOff();
+}
+int Scene::WindowOpacity() const {
+    return m_host.WindowOpacity();
+}
 
 void Scene::Snapshot(const PictureObject& sprite) {
     if (sprite.Shows() && sprite.IsAnimation())
@@ -196,12 +215,15 @@ void Scene::Bg(const ArgumentSlots& a) {
     if (m_t.sprites.empty()) return;
     PictureObject& bg = m_t.sprites[0];
     switch (a.Int(0)) {
-        case 1: Reserve(bg, I16(a, 1), I16(a, 2)); break;
+        case 1:
+            Reserve(bg, I16(a, 1), I16(a, 2));
+            break;
         case 2:
             bg.x = I16(a, 1);
             bg.y = I16(a, 2);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -209,7 +231,9 @@ void Scene::Ch(const ArgumentSlots& a) {
     const int sub = a.Int(1);
     const bool ok = ForIndex(m_t.sprites, a.Int(0), 1, [&](PictureObject& s) {
         switch (sub) {
-            case 1: Reserve(s, I16(a, 2), I16(a, 3)); break;
+            case 1:
+                Reserve(s, I16(a, 2), I16(a, 3));
+                break;
             case 2:
                 s.x = I16(a, 2);
                 s.y = I16(a, 3);
@@ -229,7 +253,8 @@ void Scene::Ch(const ArgumentSlots& a) {
                 s.anchor = static_cast<uint8_t>(v == 1 || v == 2 ? v : 0);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     });
     if (!ok) Report("ch コマンドのスプライト指定が間違っています。");
@@ -296,7 +321,9 @@ void Scene::Wnd(const ArgumentSlots& a) {
                 SetBox(w, a, 2);
                 w.boxOpacity = static_cast<uint8_t>(WindowOpacity());
                 break;
-            case 6: LoadFrame(w, a.Str(2), I16(a, 3), I16(a, 4)); break;
+            case 6:
+                LoadFrame(w, a.Str(2), I16(a, 3), I16(a, 4));
+                break;
             case 7: {
                 LoadIcon(w.clickIcon, a.Str(2));
                 const int16_t x = I16(a, 3), y = I16(a, 4);
@@ -305,7 +332,9 @@ void Scene::Wnd(const ArgumentSlots& a) {
                 w.clickFollows = x == -1 || y == -1;
                 break;
             }
-            case 8: LoadIcon(w.pageIcon, a.Str(2)); break;
+            case 8:
+                LoadIcon(w.pageIcon, a.Str(2));
+                break;
             case 9: {
                 const std::string_view name = a.Str(2);
                 if (name.empty()) {
@@ -331,7 +360,8 @@ void Scene::Wnd(const ArgumentSlots& a) {
                 w.buttons.push_back(std::move(b));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     });
 }
@@ -365,7 +395,9 @@ void Scene::Wbl(const ArgumentSlots& a) {
             SetBox(w, a, 1);
             w.boxOpacity = static_cast<uint8_t>(a.Int(6));
             break;
-        case 6: LoadFrame(w, a.Str(1), I16(a, 2), I16(a, 3)); break;
+        case 6:
+            LoadFrame(w, a.Str(1), I16(a, 2), I16(a, 3));
+            break;
         case 9: {
             const int k = a.Int(2);
             if (k < 0 || k >= kBacklogButtons) break;
@@ -376,8 +408,11 @@ void Scene::Wbl(const ArgumentSlots& a) {
             b.y = I16(a, 4);
             break;
         }
-        case 10: m_t.backlog.setting = a.Int(1); break;
-        default: break;
+        case 10:
+            m_t.backlog.setting = a.Int(1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -425,13 +460,26 @@ void Scene::Gg(const ArgumentSlots& a) {
                 g.x = static_cast<int16_t>(v1);
                 g.y = static_cast<int16_t>(v2);
                 break;
-            case 3: g.mix = static_cast<int8_t>(v1); break;
-            case 4: g.maximum = static_cast<int16_t>(v1); break;
-            case 5: g.direction = static_cast<int16_t>(v1); break;
-            case 6: SetColour(g, v1); break;
-            case 7: g.value = static_cast<int16_t>(v1); break;
-            case 8: g.value = static_cast<int16_t>(g.maximum * v1 / 100); break;
-            default: break;
+            case 3:
+                g.mix = static_cast<int8_t>(v1);
+                break;
+            case 4:
+                g.maximum = static_cast<int16_t>(v1);
+                break;
+            case 5:
+                g.direction = static_cast<int16_t>(v1);
+                break;
+            case 6:
+                SetColour(g, v1);
+                break;
+            case 7:
+                g.value = static_cast<int16_t>(v1);
+                break;
+            case 8:
+                g.value = static_cast<int16_t>(g.maximum * v1 / 100);
+                break;
+            default:
+                break;
         }
     });
     if (!ok) Report("gg コマンドのゲージ番号指定が間違っています。");
@@ -474,13 +522,22 @@ void Scene::Fill(const ArgumentSlots& a) {
 
 int ChonX(int x, int anchor, int width) {
     switch (static_cast<uint16_t>(x)) {
-        case kPosLeft: x = 200; break;
-        case kPosCenter: x = 400; break;
-        case kPosRight: x = 599; break;
-        default: break;
+        case kPosLeft:
+            x = 200;
+            break;
+        case kPosCenter:
+            x = 400;
+            break;
+        case kPosRight:
+            x = 599;
+            break;
+        default:
+            break;
     }
-    if (anchor == 1) x -= width / 2;
-    else if (anchor == 2) x -= width;
+    if (anchor == 1)
+        x -= width / 2;
+    else if (anchor == 2)
+        x -= width;
     return x;
 }
 
@@ -638,8 +695,7 @@ void Scene::GgOn(const ArgumentSlots& a) {
         case 0: {
             const int t = a.Int(1);
             const VirtualScreens& vs = m_l.screens;
-            CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x,
-                     g.y);
+            CopyRect(vs.scene, vs.front, g.x, g.y, g.x + g.width - 1, g.y + g.height - 1, g.x, g.y);
             if (t == 0) {
                 PaintGauge(g, 0, g.value);
             } else {
@@ -647,15 +703,18 @@ void Scene::GgOn(const ArgumentSlots& a) {
                 op.kind = kOpGauge;
                 op.params = {i, g.y, g.width, g.height, t, 0, 0, 0, 0, 0};
                 // Queued operations only run from the head: take it when nothing runs.
-                if (m_l.ops.Current().kind == 0) m_l.ops.Entry(0) = op;
-                else m_l.ops.Push(op);
+                if (m_l.ops.Current().kind == 0)
+                    m_l.ops.Entry(0) = op;
+                else
+                    m_l.ops.Push(op);
             }
             g.shown = 1;
             break;
         }
         case 1:
         case 2:
-        case 3: break;
+        case 3:
+            break;
         default: {
             char text[96];
             std::snprintf(text, sizeof text, "%s%d%s", Sjis("ゲージ番号").c_str(), i,
@@ -704,8 +763,8 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
         const uint32_t now = Now();
         if (now - lastStep >= kStepIntervalMs) {
             lastStep = now;
-            int p = static_cast<int>(std::min<uint64_t>(256, (uint64_t(now - start) * 256) /
-                                                                 duration));
+            int p =
+                static_cast<int>(std::min<uint64_t>(256, (uint64_t(now - start) * 256) / duration));
             if (Skipping() || EffectsOff()) p = 256;
             if (p >= 256) break;
             whole(vs.base, vs.front);

@@ -23,7 +23,7 @@ inline constexpr int kLoadPlain = 0, kLoadSprite = 1, kLoadButton = 3, kLoadMask
 // Drawing of text that belongs to the scene: button labels, and the message text brought back
 // over the front screen after the scene was recomposed. The text layer implements it.
 class ISceneText {
-public:
+  public:
     virtual ~ISceneText() = default;
     // A button label at (x, y): its shadow at the label shadow offset, then the label, in the
     // colours of the player's text settings.
@@ -43,7 +43,7 @@ public:
 // The wave filter and the particle layer (weather and scroll filter), drawn at fixed points of
 // the composition. Implemented by the transitions and weather layers.
 class ISceneEffects {
-public:
+  public:
     virtual ~ISceneEffects() = default;
     virtual bool WaveRunning() = 0;
     // The wave's horizontal or vertical form writes `overlay` into `scene`.
@@ -54,7 +54,7 @@ public:
 };
 
 class ISceneHost {
-public:
+  public:
     virtual ~ISceneHost() = default;
 
     // Loads a picture into `pic` (a load mode above; mono conversion; 8-bit pictures expanded to

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "graphics/blit.h"
-#include "scene/scene.h"
 #include "platform/error_box.h"
 #include "platform/text_codec.h"
+#include "scene/scene.h"
 
 namespace qor {
 
@@ -25,8 +25,8 @@ CBuffer Window(const CBuffer& target, int x, int y, int w, int h) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, target.Width()), y1 = std::min(y + h, target.Height());
     if (x1 <= x0 || y1 <= y0) return {};
-    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4,
-                         x1 - x0, y1 - y0, target.Pitch(), target.VectorFlag());
+    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4, x1 - x0,
+                         y1 - y0, target.Pitch(), target.VectorFlag());
 }
 
 bool CoversScreen(const PictureObject& o, int x, int y, int h) {
@@ -64,7 +64,8 @@ void Scene::Update() {
     Operation none;
     Operation& op = m_l.ops.Entry(0);
     const int kind = op.kind;
-    const bool quiet = kind == 0 || kind == kStatementPageTurn || kind == kStatementPageTurnPlayer ||
+    const bool quiet = kind == 0 || kind == kStatementPageTurn ||
+                       kind == kStatementPageTurnPlayer ||
                        (kind >= kOpFadeFirst && kind <= kOpFadeLast) || kind == kStatementText;
     if (quiet && !m_l.flags.faded) drew |= IdleRedraw();
     if (kind > 0 && kind < static_cast<int>(m_handlers.size()) && m_handlers[kind]) {
@@ -78,7 +79,8 @@ void Scene::Update() {
     if (w && w->state == kWindowShown && (wait == kWaitLineClick || wait == kWaitPageClick)) {
         if (Skipping()) {
             // A page wait the skip came upon ends with a page turn at the next interpreter step.
-            if (wait == kWaitPageClick && kind != kStatementPageTurn && kind != kStatementPageTurnPlayer) {
+            if (wait == kWaitPageClick && kind != kStatementPageTurn &&
+                kind != kStatementPageTurnPlayer) {
                 op = Operation{kStatementPageTurn, {}};
                 m_l.frame.statementKind = kStatementPageTurn;
             }
@@ -444,15 +446,21 @@ void Scene::DrawFrameRows(PictureObject& obj, const CBuffer& src, int x, int y,
                           const CBuffer& target, int opacity) {
     const BlitRect r{x, y, src.Width(), src.Height(), 0, 0};
     switch (obj.blendMode) {
-        case kBlendAdd: AddBlend(target, src, r); break;
-        case kBlendBlack: ColourMask(target, src, r, kBlack); break;
+        case kBlendAdd:
+            AddBlend(target, src, r);
+            break;
+        case kBlendBlack:
+            ColourMask(target, src, r, kBlack);
+            break;
         case kBlendColour:
             // Stacked animations use white; other kinds the object's own colour.
             ColourMask(target, src, r,
                        obj.kind == kKindRunLength ? (obj.red | (obj.green << 8) | (obj.blue << 16))
-                                              : kWhite);
+                                                  : kWhite);
             break;
-        default: AlphaOpacityBlend(target, src, r, opacity); break;
+        default:
+            AlphaOpacityBlend(target, src, r, opacity);
+            break;
     }
 }
 
@@ -465,8 +473,8 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
                            int framesMinus1, int opacity, bool compose, bool advance, bool again) {
     VirtualScreens& vs = m_l.screens;
     opacity = std::clamp(opacity, 0, 255);
-    const bool isSprite = !m_t.sprites.empty() && &obj >= &m_t.sprites.front() &&
-                          &obj <= &m_t.sprites.back();
+    const bool isSprite =
+        !m_t.sprites.empty() && &obj >= &m_t.sprites.front() && &obj <= &m_t.sprites.back();
     if (isSprite && obj.spriteClass == kSpriteSystemOpacity) opacity = WindowOpacity() * 255 / 100;
     const bool toOverlay =
         &target == &vs.scene && compose && isSprite && obj.spriteClass == kSpriteNormal;
@@ -499,7 +507,9 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
             DrawFrameRows(obj, RowsView(obj.pixels, obj.width, f * fh, fh), x, y, dst, opacity);
             break;
         }
-        case kKindAnimCells: DrawCells(obj, x, y, dst, opacity, again); break;
+        case kKindAnimCells:
+            DrawCells(obj, x, y, dst, opacity, again);
+            break;
         case kKindIndexed:
         case kKindIndexedRunLength: {
             const int fh = obj.height / frames;
@@ -513,10 +523,9 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
                 PaletteKey(dst, {obj.IndexPlane() + off, nullptr, obj.width, fh, obj.width},
                            obj.palette.data(), r);
             } else {
-                PaletteAlpha(dst,
-                             {obj.IndexPlane() + off, obj.AlphaPlane() + off, obj.width, fh,
-                              obj.width},
-                             obj.palette.data(), m_l.division, r);
+                PaletteAlpha(
+                    dst, {obj.IndexPlane() + off, obj.AlphaPlane() + off, obj.width, fh, obj.width},
+                    obj.palette.data(), m_l.division, r);
             }
             break;
         }
@@ -545,7 +554,8 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 
     if (&target == &vs.scene && isSprite && obj.spriteClass == kSpriteNormal &&
@@ -594,8 +604,8 @@ void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, i
     CellSequence& base = obj.sequences[0];
     if (again) {
         // The steps have moved on already: draw what the draw before this one drew.
-        drawCell(obj.StepFrame(0, base.steps > 0 ? (base.current + base.steps - 1) % base.steps
-                                                 : base.current));
+        drawCell(obj.StepFrame(
+            0, base.steps > 0 ? (base.current + base.steps - 1) % base.steps : base.current));
         for (size_t g = 1; g < obj.sequences.size(); ++g)
             drawCell(obj.StepFrame(static_cast<int>(g), obj.sequences[g].current));
         obj.x = savedX;
@@ -640,8 +650,8 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
         for (WindowButton& wb : w.buttons) {
             PictureObject& p = wb.pic;
             const int bx = w.x + p.x, by = w.y + p.y, fh = p.FrameHeight();
-            const bool hover = mouse.x >= bx && mouse.x < bx + p.width && mouse.y >= by &&
-                               mouse.y < by + fh;
+            const bool hover =
+                mouse.x >= bx && mouse.x < bx + p.width && mouse.y >= by && mouse.y < by + fh;
             if (wb.label) {
                 const PictureObject& l = *wb.label;
                 const int lx = w.x + l.x, ly = w.y + l.y;
@@ -660,7 +670,8 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
 bool Scene::DrawNamePlate(const MessageWindow& w, const CBuffer& target) {
     if (!m_namePlate.Shows()) return false;
     if (m_namePlate.kind == kKindRunLength &&
-        m_namePlate.pixels.size() >= static_cast<size_t>(m_namePlate.width) * m_namePlate.height * 4) {
+        m_namePlate.pixels.size() >=
+            static_cast<size_t>(m_namePlate.width) * m_namePlate.height * 4) {
         AlphaBlend(target, RowsView(m_namePlate.pixels, m_namePlate.width, 0, m_namePlate.height),
                    {w.x, w.y - kNamePlateRise, m_namePlate.width, m_namePlate.height, 0, 0});
     } else {
@@ -702,9 +713,12 @@ void Scene::PaintGauge(const Gauge& g, int from, int to, const CBuffer& target) 
         for (int x = std::max(x0, box.x0); x < std::min(x1, box.x1); ++x) {
             uint8_t* px = reinterpret_cast<uint8_t*>(target.Pixel(x, y));
             for (int c = 0; c < 3; ++c) {
-                if (p == 0) px[c] = colour[c];
-                else if (p > 0) px[c] = static_cast<uint8_t>(std::min(255, px[c] + colour[c] * p / 100));
-                else px[c] = static_cast<uint8_t>(std::max(0, px[c] - (255 - colour[c]) * -p / 100));
+                if (p == 0)
+                    px[c] = colour[c];
+                else if (p > 0)
+                    px[c] = static_cast<uint8_t>(std::min(255, px[c] + colour[c] * p / 100));
+                else
+                    px[c] = static_cast<uint8_t>(std::max(0, px[c] - (255 - colour[c]) * -p / 100));
             }
             if (p == 0) px[3] = 0;
         }

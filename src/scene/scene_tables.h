@@ -1,5 +1,6 @@
 // The scene tables the script builds: sprites (sprite 0 is the background layer), message windows
-// with their decorations and buttons, buttons, gauges, the backlog window, and the scene-wide values.
+// with their decorations and buttons, buttons, gauges, the backlog window, and the scene-wide
+// values.
 #pragma once
 
 #include <array>
@@ -52,7 +53,7 @@ struct PictureObject : Picture {
 };
 
 struct WindowButton {
-    PictureObject pic;  // three stacked frames: normal, hover, pressed
+    PictureObject pic;   // three stacked frames: normal, hover, pressed
     std::string action;  // up to 200 bytes
     uint8_t state = kButtonNormal;
     std::unique_ptr<PictureObject> label;  // drawn as a system picture

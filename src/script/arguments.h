@@ -13,7 +13,8 @@ inline constexpr int kArgNone = 0, kArgInt = '%', kArgFloat = '!', kArgString = 
 inline constexpr int kArgCount = 10, kArgSlotBytes = 256;
 
 // Slot k holds the (k+1)-th argument: a signed 32-bit integer, a 32-bit float, or a zero-terminated
-// Shift-JIS string of at most 255 bytes, as its type says. Handlers read them through the accessors.
+// Shift-JIS string of at most 255 bytes, as its type says. Handlers read them through the
+// accessors.
 struct ArgumentSlots {
     std::array<std::array<char, kArgSlotBytes>, kArgCount> m_args{};
     std::array<int, kArgCount> m_argType{};

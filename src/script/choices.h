@@ -30,7 +30,7 @@ struct ChoiceMetrics {
 // The current message window as the choice block sees it; the text layer implements it and
 // registers it with the command registry.
 class IChoiceWindow {
-public:
+  public:
     virtual ~IChoiceWindow() = default;
     // False when no message window is current; otherwise fills the metrics.
     virtual bool CurrentWindow(ChoiceMetrics& metrics) = 0;

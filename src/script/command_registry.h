@@ -19,7 +19,7 @@ namespace qor {
 using CommandHandler = std::function<void(const ArgumentSlots& args)>;
 
 class CommandRegistry {
-public:
+  public:
     // Replaces any handler the id had; an empty handler unregisters it.
     void Register(int id, CommandHandler handler) {
         if (id >= 0 && id < kCommandCount) m_handlers[id] = std::move(handler);
@@ -36,7 +36,7 @@ public:
     // ran since it drew them.
     uint64_t RunCount() const { return m_runs; }
 
-private:
+  private:
     std::array<CommandHandler, kCommandCount> m_handlers;
     mutable uint64_t m_runs = 0;
 };

@@ -17,7 +17,9 @@ void SkipBlanks(const char*& p) {
     while (*p == ' ' || *p == '\t') ++p;
 }
 
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t Wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 
 // The power of a base and an integer exponent by repeated squaring; a result an int cannot hold
 // (infinite, not a number, or out of range) gives INT_MIN.
@@ -47,7 +49,9 @@ int32_t IntDivide(ScriptEngine& engine, int32_t a, int32_t b, bool remainder) {
     return remainder ? a % b : a / b;
 }
 
-int32_t IntPower(int32_t base, int32_t exponent) { return Power(base, exponent); }
+int32_t IntPower(int32_t base, int32_t exponent) {
+    return Power(base, exponent);
+}
 
 namespace {
 
@@ -59,12 +63,14 @@ struct ExprReader {
         const NamedValue* v = e.Variables().Find(name);
         char msg[400];
         if (!v) {
-            std::snprintf(msg, sizeof msg, Sjis("変数 %c%s は宣言されていません。").c_str(), tag, name.c_str());
+            std::snprintf(msg, sizeof msg, Sjis("変数 %c%s は宣言されていません。").c_str(), tag,
+                          name.c_str());
             e.Report("デバッグ", msg);
             return nullptr;
         }
         if (v->tag != tag) {
-            std::snprintf(msg, sizeof msg, Sjis("変数 %c%s の型が不正です。").c_str(), tag, name.c_str());
+            std::snprintf(msg, sizeof msg, Sjis("変数 %c%s の型が不正です。").c_str(), tag,
+                          name.c_str());
             e.Report("デバッグ", msg);
             return nullptr;
         }
@@ -109,10 +115,14 @@ struct ExprReader {
             if (c != '*' && c != '/' && c != '%' && c != '`') return v;
             ++p;
             const int32_t r = Factor(p);
-            if (c == '*') v = Wrap(static_cast<int64_t>(v) * r);
-            else if (c == '/') v = IntDivide(e, v, r, false);
-            else if (c == '%') v = IntDivide(e, v, r, true);
-            else v = Power(v, r);
+            if (c == '*')
+                v = Wrap(static_cast<int64_t>(v) * r);
+            else if (c == '/')
+                v = IntDivide(e, v, r, false);
+            else if (c == '%')
+                v = IntDivide(e, v, r, true);
+            else
+                v = Power(v, r);
         }
     }
 
@@ -124,11 +134,21 @@ struct ExprReader {
             ++p;
             const int32_t r = Term(p);
             switch (c) {
-                case '+': v = Wrap(static_cast<int64_t>(v) + r); break;
-                case '-': v = Wrap(static_cast<int64_t>(v) - r); break;
-                case '&': v &= r; break;
-                case '|': v |= r; break;
-                default: v ^= r; break;
+                case '+':
+                    v = Wrap(static_cast<int64_t>(v) + r);
+                    break;
+                case '-':
+                    v = Wrap(static_cast<int64_t>(v) - r);
+                    break;
+                case '&':
+                    v &= r;
+                    break;
+                case '|':
+                    v |= r;
+                    break;
+                default:
+                    v ^= r;
+                    break;
             }
         }
     }
@@ -165,7 +185,9 @@ struct ExprReader {
 
 }  // namespace
 
-int32_t ScriptEngine::EvalIntExpr(const char*& p) { return ExprReader{*this}.Expr(p); }
+int32_t ScriptEngine::EvalIntExpr(const char*& p) {
+    return ExprReader{*this}.Expr(p);
+}
 
 int ScriptEngine::EvalCondition(const char*& p) {
     ExprReader r{*this};
@@ -178,10 +200,14 @@ int ScriptEngine::EvalCondition(const char*& p) {
         const std::string b = r.StrOperand(p);
         const int cmp = std::strcmp(a.c_str(), b.c_str());
         switch (id) {
-            case op::eq: return cmp == 0;
-            case op::ne: return cmp != 0;
-            case op::lt: return cmp < 0;
-            case op::gt: return cmp > 0;
+            case op::eq:
+                return cmp == 0;
+            case op::ne:
+                return cmp != 0;
+            case op::lt:
+                return cmp < 0;
+            case op::gt:
+                return cmp > 0;
             default:
                 Report("デバッグ", Sjis("文字列の関係演算に使えない演算子が使用されています。"));
                 return 0;
@@ -198,23 +224,36 @@ int ScriptEngine::EvalCondition(const char*& p) {
         return 0;
     }
     if (aFloat || bFloat) {
-        const float x = aFloat ? fa : static_cast<float>(ia), y = bFloat ? fb : static_cast<float>(ib);
+        const float x = aFloat ? fa : static_cast<float>(ia),
+                    y = bFloat ? fb : static_cast<float>(ib);
         switch (id) {
-            case op::eq: return x == y;
-            case op::ne: return x != y;
-            case op::le: return x <= y;
-            case op::ge: return x >= y;
-            case op::lt: return x < y;
-            default: return x > y;
+            case op::eq:
+                return x == y;
+            case op::ne:
+                return x != y;
+            case op::le:
+                return x <= y;
+            case op::ge:
+                return x >= y;
+            case op::lt:
+                return x < y;
+            default:
+                return x > y;
         }
     }
     switch (id) {
-        case op::eq: return ia == ib;
-        case op::ne: return ia != ib;
-        case op::le: return ia <= ib;
-        case op::ge: return ia >= ib;
-        case op::lt: return ia < ib;
-        default: return ia > ib;
+        case op::eq:
+            return ia == ib;
+        case op::ne:
+            return ia != ib;
+        case op::le:
+            return ia <= ib;
+        case op::ge:
+            return ia >= ib;
+        case op::lt:
+            return ia < ib;
+        default:
+            return ia > ib;
     }
 }
 

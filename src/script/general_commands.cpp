@@ -17,11 +17,16 @@ char HalfWidth(unsigned char a, unsigned char b) {
     if (code >= 0x8260 && code <= 0x8279) return static_cast<char>('A' + code - 0x8260);
     if (code >= 0x8281 && code <= 0x829A) return static_cast<char>('a' + code - 0x8281);
     switch (code) {
-        case 0x8140: return ' ';
-        case 0x817C: return '-';
-        case 0x817B: return '+';
-        case 0x8160: return '~';
-        default: return 0;
+        case 0x8140:
+            return ' ';
+        case 0x817C:
+            return '-';
+        case 0x817B:
+            return '+';
+        case 0x8160:
+            return '~';
+        default:
+            return 0;
     }
 }
 
@@ -29,8 +34,10 @@ std::string FullWidth(std::string_view s) {
     std::string out;
     for (char c : s) {
         int code = 0;
-        if (c >= '0' && c <= '9') code = 0x824F + (c - '0');
-        else if (c == '-') code = 0x817C;
+        if (c >= '0' && c <= '9')
+            code = 0x824F + (c - '0');
+        else if (c == '-')
+            code = 0x817C;
         if (code) {
             out.push_back(static_cast<char>(code >> 8));
             out.push_back(static_cast<char>(code & 0xFF));
@@ -52,8 +59,10 @@ int32_t ParseNumText(std::string_view text) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             if (IsLead(c) && i + 1 < text.size()) {
                 const char h = HalfWidth(c, static_cast<unsigned char>(text[i + 1]));
-                if (h) t.push_back(h);
-                else t.append(text.substr(i, 2));
+                if (h)
+                    t.push_back(h);
+                else
+                    t.append(text.substr(i, 2));
                 i += 2;
             } else {
                 t.push_back(static_cast<char>(c));
@@ -78,15 +87,20 @@ int32_t ParseNumText(std::string_view text) {
     while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r')) ++i;
     bool negative = false;
     if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
-    if (base == 16 && i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) i += 2;
+    if (base == 16 && i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X'))
+        i += 2;
     int64_t value = 0;
     for (; i < v.size(); ++i) {
         int d;
         const char c = v[i];
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         value = value * base + d;
         if (value > static_cast<int64_t>(INT32_MAX) + 1) break;
     }
@@ -94,8 +108,10 @@ int32_t ParseNumText(std::string_view text) {
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
     int32_t r = static_cast<int32_t>(value);
-    if (mark == '-') r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
-    else if (mark == '~') r = ~r;
+    if (mark == '-')
+        r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
+    else if (mark == '~')
+        r = ~r;
     return r;
 }
 
@@ -141,9 +157,7 @@ void ScriptEngine::RegisterGeneralCommands() {
         SetCaption();
     });
     r.Register(cmd::mode, [this](const ArgumentSlots& a) { playMode = a.Int(0); });
-    r.Register(cmd::exit, [this](const ArgumentSlots&) {
-        m_host.PostClose();
-    });
+    r.Register(cmd::exit, [this](const ArgumentSlots&) { m_host.PostClose(); });
     r.Register(cmd::pause, [this](const ArgumentSlots&) {
         if (m_frame.textAdvanceMode == kAdvanceOff || m_frame.textAdvanceMode == kAdvanceNormal)
             m_frame.waitState = kWaitPause;
@@ -155,12 +169,22 @@ void ScriptEngine::RegisterGeneralCommands() {
         m_frame.waitState = kWaitTimed;
     });
     r.Register(cmd::backtitle, [this](const ArgumentSlots&) { BackTitle(); });
-    r.Register(cmd::saveenable, [this](const ArgumentSlots&) { if (playMode == 0) saveEnabled = 1; });
-    r.Register(cmd::savedisable, [this](const ArgumentSlots&) { if (playMode == 0) saveEnabled = 0; });
-    r.Register(cmd::loadenable, [this](const ArgumentSlots&) { if (playMode == 0) loadEnabled = 1; });
-    r.Register(cmd::loaddisable, [this](const ArgumentSlots&) { if (playMode == 0) loadEnabled = 0; });
-    r.Register(cmd::skipenable, [this](const ArgumentSlots&) { m_frame.textAdvanceMode = kAdvanceNormal; });
-    r.Register(cmd::skipdisable, [this](const ArgumentSlots&) { m_frame.textAdvanceMode = kAdvanceOff; });
+    r.Register(cmd::saveenable, [this](const ArgumentSlots&) {
+        if (playMode == 0) saveEnabled = 1;
+    });
+    r.Register(cmd::savedisable, [this](const ArgumentSlots&) {
+        if (playMode == 0) saveEnabled = 0;
+    });
+    r.Register(cmd::loadenable, [this](const ArgumentSlots&) {
+        if (playMode == 0) loadEnabled = 1;
+    });
+    r.Register(cmd::loaddisable, [this](const ArgumentSlots&) {
+        if (playMode == 0) loadEnabled = 0;
+    });
+    r.Register(cmd::skipenable,
+               [this](const ArgumentSlots&) { m_frame.textAdvanceMode = kAdvanceNormal; });
+    r.Register(cmd::skipdisable,
+               [this](const ArgumentSlots&) { m_frame.textAdvanceMode = kAdvanceOff; });
     auto extreme = [this](const ArgumentSlots& a, bool largest) {
         int best = 0;
         for (int k = 1; k < kArgCount && a.Type(k) != kArgNone; ++k) {
@@ -175,8 +199,10 @@ void ScriptEngine::RegisterGeneralCommands() {
     });
     r.Register(cmd::str, [this](const ArgumentSlots& a) {
         int32_t v = 0;
-        if (a.Type(0) == kArgInt) v = a.Int(0);
-        else if (a.Type(0) == kArgFloat) v = static_cast<int32_t>(a.Float(0));
+        if (a.Type(0) == kArgInt)
+            v = a.Int(0);
+        else if (a.Type(0) == kArgFloat)
+            v = static_cast<int32_t>(a.Float(0));
         SetRegString(FullWidth(std::to_string(v)));
     });
     r.Register(cmd::rand, [this](const ArgumentSlots& a) {
@@ -187,7 +213,8 @@ void ScriptEngine::RegisterGeneralCommands() {
         }
         SetRegInt(static_cast<int32_t>(RandomDraw() % range));
     });
-    r.Register(cmd::readal, [this](const ArgumentSlots& a) { readColouring = a.Int(0) != 0 ? 1 : 0; });
+    r.Register(cmd::readal,
+               [this](const ArgumentSlots& a) { readColouring = a.Int(0) != 0 ? 1 : 0; });
 }
 
 int ScriptEngine::RandomDraw() {
@@ -225,6 +252,8 @@ bool ScriptEngine::LineIsNew() {
     return !m || m->tag != kTagInt || int64_t{m->i} - m_root.lineNo <= 1;
 }
 
-void ScriptEngine::ResetReadMarkCache() { m_readMarkCache = nullptr; }
+void ScriptEngine::ResetReadMarkCache() {
+    m_readMarkCache = nullptr;
+}
 
 }  // namespace qor

@@ -11,7 +11,9 @@ namespace {
 
 using Node = NamedValueList::iterator;
 
-int LineOf(const NamedValue& n) { return std::atoi(n.name.c_str()); }
+int LineOf(const NamedValue& n) {
+    return std::atoi(n.name.c_str());
+}
 
 bool IsIdentStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -27,13 +29,20 @@ int KeywordOf(const std::string& line) {
 
 int EndOf(int openKw) {
     switch (openKw) {
-        case kw::if_: return kw::endi;
-        case kw::sw: return kw::ends;
-        case kw::wh: return kw::endw;
-        case kw::for_: return kw::endf;
-        case kw::do_: return kw::untl;
-        case kw::macro: return kw::endm;
-        default: return -1;
+        case kw::if_:
+            return kw::endi;
+        case kw::sw:
+            return kw::ends;
+        case kw::wh:
+            return kw::endw;
+        case kw::for_:
+            return kw::endf;
+        case kw::do_:
+            return kw::untl;
+        case kw::macro:
+            return kw::endm;
+        default:
+            return -1;
     }
 }
 
@@ -84,7 +93,8 @@ Node ScriptEngine::SkipBlock(ExecContext& ctx, Node node, int kind, bool stopAtB
         } else if (k == endKw) {
             if (depth == 0) return node;
             --depth;
-        } else if (stopAtBranch && depth == 0 && kind == kw::if_ && (k == kw::else_ || k == kw::elif)) {
+        } else if (stopAtBranch && depth == 0 && kind == kw::if_ &&
+                   (k == kw::else_ || k == kw::elif)) {
             return node;
         }
     }
@@ -103,7 +113,8 @@ void ScriptEngine::ExecuteLine(ExecContext& ctx) {
     ++ctx.lineNo;
     ctx.textWrite = ctx.textStart;
     if (ctx.node == ctx.lines->end()) {
-        Report("デバッグ", Sjis("スクリプトの最後の行を越えて実行しようとしました。\n        スクリプトの実行を終了します。"));
+        Report("デバッグ", Sjis("スクリプトの最後の行を越えて実行しようとしました。\n        "
+                                "スクリプトの実行を終了します。"));
         StopScript();
         return;
     }
@@ -121,13 +132,21 @@ void ScriptEngine::Dispatch(ExecContext& ctx, const std::string& line) {
         return;
     }
     switch (c) {
-        case '$': StringAssignment(line.c_str()); return;
-        case '%': IntAssignment(line.c_str()); return;
-        case '/': RunChoiceBlock(line); return;
+        case '$':
+            StringAssignment(line.c_str());
+            return;
+        case '%':
+            IntAssignment(line.c_str());
+            return;
+        case '/':
+            RunChoiceBlock(line);
+            return;
         case '>':
             m_text.SelectWindow(line);
             return;
-        case '^': RunControl(ctx, line.c_str()); return;
+        case '^':
+            RunControl(ctx, line.c_str());
+            return;
         case ':':
             if (line.size() > 1 && line[1] != ':') {
                 if (line.size() - 1 > kMaxSectionName)
@@ -146,8 +165,10 @@ void ScriptEngine::RunCommand(const char* p) {
     std::string name;
     const int id = ParseCommand(p, name);
     if (id < 0) {
-        if (NamedValue* m = m_macros.Find(name)) CallMacro(*m);
-        else Report("デバッグ", Fmt("コマンドまたはマクロ %s は定義されていません。", name.c_str()));
+        if (NamedValue* m = m_macros.Find(name))
+            CallMacro(*m);
+        else
+            Report("デバッグ", Fmt("コマンドまたはマクロ %s は定義されていません。", name.c_str()));
         return;
     }
     m_commandId = id;
@@ -158,19 +179,42 @@ void ScriptEngine::RunCommand(const char* p) {
     }
     ParseArguments(p);
     switch (id) {
-        case cmd::chon: case cmd::choff: case cmd::bgon: case cmd::bgoff: case cmd::cgon:
-        case cmd::cgoff: case cmd::mono: case cmd::fill: sceneFlags.scenePending = 1; break;
-        case cmd::ef: case cmd::ud: case cmd::bout: case cmd::bin: case cmd::wout: case cmd::win:
+        case cmd::chon:
+        case cmd::choff:
+        case cmd::bgon:
+        case cmd::bgoff:
+        case cmd::cgon:
+        case cmd::cgoff:
+        case cmd::mono:
+        case cmd::fill:
+            sceneFlags.scenePending = 1;
+            break;
+        case cmd::ef:
+        case cmd::ud:
+        case cmd::bout:
+        case cmd::bin:
+        case cmd::wout:
+        case cmd::win:
             sceneFlags.scenePending = sceneFlags.faded = 0;
             break;
-        default: break;
+        default:
+            break;
     }
     switch (id) {
-        case cmd::ef: case cmd::ud: case cmd::bout: case cmd::bin: case cmd::wout: case cmd::win:
-        case cmd::pause: case cmd::wait: case cmd::wndon: case cmd::wndoff:
+        case cmd::ef:
+        case cmd::ud:
+        case cmd::bout:
+        case cmd::bin:
+        case cmd::wout:
+        case cmd::win:
+        case cmd::pause:
+        case cmd::wait:
+        case cmd::wndon:
+        case cmd::wndoff:
             m_frame.stepRepeatRequest = 0;
             break;
-        default: break;
+        default:
+            break;
     }
     m_registry.Run(id, m_args);
 }
@@ -218,7 +262,8 @@ bool ScriptEngine::JumpToTarget(ExecContext& ctx, std::string_view target, bool 
         return false;
     }
     if (file.size() > kMaxFileName || label.size() > kMaxSectionName) {
-        Report("スクリプトエラー", Fmt("ジャンプ先 %s が長すぎます。", std::string(target).c_str()));
+        Report("スクリプトエラー",
+               Fmt("ジャンプ先 %s が長すぎます。", std::string(target).c_str()));
         return false;
     }
     const NamedValue* section = local ? m_sections.Find(label) : nullptr;
@@ -255,7 +300,8 @@ void ScriptEngine::LoopBack(ExecContext& ctx, bool isCont) {
     for (auto it = ctx.frames.begin(); it != ctx.frames.end(); ++it)
         if (it->name == "wh") frame = it;
     if (frame == ctx.frames.end()) {
-        Report("デバッグ", Sjis(isCont ? "^wh のない ^cont が発行されました。" : "^wh のない ^endw が発行されました。"));
+        Report("デバッグ", Sjis(isCont ? "^wh のない ^cont が発行されました。"
+                                       : "^wh のない ^endw が発行されました。"));
         return;
     }
     const int whLine = frame->i;
@@ -276,7 +322,10 @@ void ScriptEngine::LoopBack(ExecContext& ctx, bool isCont) {
 void ScriptEngine::AfterEndw(ExecContext& ctx, Node from) {
     Node end = SkipBlock(ctx, from, kw::wh, false);
     if (end == ctx.lines->end()) {
-        Report("デバッグ", Sjis("^wh に対応する ^endw が見つかりません。\n        スクリプトの実行を終了します。"));
+        Report(
+            "デバッグ",
+            Sjis(
+                "^wh に対応する ^endw が見つかりません。\n        スクリプトの実行を終了します。"));
         StopScript();
         return;
     }
@@ -290,8 +339,9 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
     const bool inMacro = &ctx != &m_root;
     const int here = ctx.lineNo;
     auto missingEnd = [&](std::string_view what) {
-        Report("デバッグ", Fmt("%s に対応する終わりが見つかりません。\n        スクリプトの実行を終了します。",
-                               std::string(what).c_str()));
+        Report("デバッグ",
+               Fmt("%s に対応する終わりが見つかりません。\n        スクリプトの実行を終了します。",
+                   std::string(what).c_str()));
         StopScript();
     };
     if (inMacro && (k == kw::jp || k == kw::go || k == kw::jsb || k == kw::gsb || k == kw::ret)) {
@@ -334,7 +384,8 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
         case kw::gsb: {
             auto target = ReadTarget(ctx, p);
             if (!target) return;
-            if (JumpToTarget(ctx, *target, k == kw::gsb) && k == kw::go) ctx.frames.PopBackTo("top");
+            if (JumpToTarget(ctx, *target, k == kw::gsb) && k == kw::go)
+                ctx.frames.PopBackTo("top");
             return;
         }
         case kw::ret: {
@@ -342,7 +393,8 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             for (auto it = ctx.frames.begin(); it != ctx.frames.end(); ++it)
                 if (it->name == "jsb" || it->name == "gsb") frame = it;
             if (frame == ctx.frames.end()) {
-                Report("デバッグ", Sjis("^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。"));
+                Report("デバッグ", Sjis("^gsb / ^jsb のない ^ret が発行されました。\n        "
+                                        "スクリプトの実行を終了します。"));
                 StopScript();
                 return;
             }
@@ -378,8 +430,7 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
                 if (nk == kw::if_) {
                     n = SkipBlock(ctx, std::next(n), kw::if_, false);
                     if (n == ctx.lines->end()) break;
-                } else if (nk == kw::endi || nk == kw::else_ ||
-                           (nk == kw::elif && [&] {
+                } else if (nk == kw::endi || nk == kw::else_ || (nk == kw::elif && [&] {
                                const char* c2 = AfterParen(n->s);
                                return EvalCondition(c2) != 0;
                            }())) {
@@ -399,7 +450,9 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             SetPosition(ctx, LineOf(*end));
             return;
         }
-        case kw::endi: m_blockName = "^if" + std::to_string(here); return;
+        case kw::endi:
+            m_blockName = "^if" + std::to_string(here);
+            return;
         case kw::sw: {
             m_blockName = "^sw" + std::to_string(here);
             if (*p == '(') ++p;
@@ -408,7 +461,8 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             const std::string name = ReadIdentifier(p);
             const NamedValue* v = m_vars.Find(name);
             if (!v || v->tag != type) {
-                Report("デバッグ", Fmt("^sw の変数 %c%s は宣言されていません。", type, name.c_str()));
+                Report("デバッグ",
+                       Fmt("^sw の変数 %c%s は宣言されていません。", type, name.c_str()));
                 v = nullptr;
             }
             for (Node n = std::next(ctx.node); n != ctx.lines->end(); ++n) {
@@ -442,7 +496,9 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             SetPosition(ctx, LineOf(*end));
             return;
         }
-        case kw::ends: m_blockName = "^sw" + std::to_string(here); return;
+        case kw::ends:
+            m_blockName = "^sw" + std::to_string(here);
+            return;
         case kw::wh: {
             const char* cond = AfterParen(ctx.node->s);
             if (EvalCondition(cond)) {
@@ -454,8 +510,12 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             SetPosition(ctx, LineOf(*end));
             return;
         }
-        case kw::endw: LoopBack(ctx, false); return;
-        case kw::cont: LoopBack(ctx, true); return;
+        case kw::endw:
+            LoopBack(ctx, false);
+            return;
+        case kw::cont:
+            LoopBack(ctx, true);
+            return;
         case kw::brk: {
             Node frame = ctx.frames.end();
             for (auto it = ctx.frames.begin(); it != ctx.frames.end(); ++it)
@@ -479,7 +539,8 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
                 }
             }
             return;
-        default: return;  // for, endf, do, untl, macro and unknown keywords
+        default:
+            return;  // for, endf, do, untl, macro and unknown keywords
     }
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::string_view kFallbackScript = "::START\r\n^ret\r\n::END\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool IsStatementStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -26,7 +28,8 @@ struct Text {
     int* line;
     bool End(size_t p) const { return p >= t.size(); }
     bool Eol(size_t p) const {
-        return p >= t.size() || t[p] == '\n' || (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n');
+        return p >= t.size() || t[p] == '\n' ||
+               (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n');
     }
     unsigned char At(size_t p) const { return p < t.size() ? static_cast<unsigned char>(t[p]) : 0; }
     void SkipEol(size_t& p) const {
@@ -222,7 +225,8 @@ void ScriptEngine::ReadTextLine(std::string_view raw, size_t& pos, std::string& 
                 singleRun();
                 if (text.Eol(pos)) text.SkipEol(pos);  // the text goes on on the next line
             } else if (std::string_view("iInNpPfF0123456789").find(static_cast<char>(t)) !=
-                           std::string_view::npos && t != 0) {
+                           std::string_view::npos &&
+                       t != 0) {
                 out.append(raw.substr(pos, 2));
                 pos += 2;
             } else if (t == 's' || t == 'S') {
@@ -282,7 +286,8 @@ bool ScriptEngine::DefineMacro(std::string_view rawName, std::string_view text, 
         }
     }
     if (!ended) {
-        std::snprintf(msg, sizeof msg, Sjis("マクロ %s に ^endm がありません。").c_str(), name.c_str());
+        std::snprintf(msg, sizeof msg, Sjis("マクロ %s に ^endm がありません。").c_str(),
+                      name.c_str());
         Report("マクロ名設定エラー", msg);
         return true;
     }
@@ -373,9 +378,10 @@ void ScriptEngine::LoadScriptText(std::string text, std::string_view fileName,
     const NamedValue* start = m_sections.Find(label);
     if (!start) {
         char msg[400];
-        std::snprintf(msg, sizeof msg,
-                      Sjis("「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。").c_str(),
-                      label.c_str(), std::string(fileName).c_str());
+        std::snprintf(
+            msg, sizeof msg,
+            Sjis("「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。").c_str(),
+            label.c_str(), std::string(fileName).c_str());
         Report("エラー", msg);
         BuildTables(kFallbackScript, "START");
         start = m_sections.Find("START");
@@ -389,12 +395,15 @@ void ScriptEngine::LoadScriptText(std::string text, std::string_view fileName,
 int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLabel) {
     const std::string name(fileName);
     ScriptFile file;
-    if (fileName.size() > kMaxFileName) file.status = ScriptFileStatus::UnsafeName;
-    else file = m_host.ReadScript(fileName);
+    if (fileName.size() > kMaxFileName)
+        file.status = ScriptFileStatus::UnsafeName;
+    else
+        file = m_host.ReadScript(fileName);
     if (file.status == ScriptFileStatus::Loaded && file.text.size() > kMaxScriptBytes)
         file.status = ScriptFileStatus::TooLarge;
     switch (file.status) {
-        case ScriptFileStatus::Loaded: break;
+        case ScriptFileStatus::Loaded:
+            break;
         case ScriptFileStatus::Missing:
             Report("エラー", Fmt("「 %s 」スクリプトファイルは存在しません。", name.c_str()));
             break;

@@ -12,7 +12,7 @@ struct Operation {
 
 // Entry 0 is the current operation; its kind is the current statement kind.
 class OperationQueue {
-public:
+  public:
     static constexpr int kEntries = 8;
     // Kinds below this replace the current operation when pushed; the others queue behind it.
     static constexpr int kFirstQueuedKind = 68;
@@ -41,7 +41,7 @@ public:
     const Operation& Current() const { return m_entries[0]; }
     Operation& Entry(int i) { return m_entries[i]; }
 
-private:
+  private:
     std::array<Operation, kEntries> m_entries{};
 };
 

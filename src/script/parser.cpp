@@ -24,8 +24,10 @@ std::string ScriptEngine::ReadIdentifier(const char*& p) {
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         size_t w = 0;
-        if (IsIdentChar(c)) w = 1;
-        else if (IsLead(c) && p[1] != 0) w = 2;
+        if (IsIdentChar(c))
+            w = 1;
+        else if (IsLead(c) && p[1] != 0)
+            w = 2;
         if (!w) break;
         if (out.size() + w > kTokenBytes) {
             Report("トークン取得エラー", out);
@@ -71,8 +73,8 @@ std::string ScriptEngine::ReadNumber(const char*& p) {
         out.append(p, 2);
         p += 2;
     }
-    while (out.size() < 32 && ((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'F') ||
-                               (*p >= 'a' && *p <= 'f'))) {
+    while (out.size() < 32 &&
+           ((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'F') || (*p >= 'a' && *p <= 'f'))) {
         out.push_back(*p++);
     }
     return out;
@@ -93,10 +95,14 @@ int32_t ScriptEngine::NumberValue(std::string_view t) {
     int64_t v = 0;
     for (char c : t) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         v = v * base + d;
         if (v > INT32_MAX) {
             v = INT32_MAX;
@@ -104,8 +110,10 @@ int32_t ScriptEngine::NumberValue(std::string_view t) {
         }
     }
     int32_t r = static_cast<int32_t>(v);
-    if (sign == '-') r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
-    else if (sign == '~') r = ~r;
+    if (sign == '-')
+        r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
+    else if (sign == '~')
+        r = ~r;
     return r;
 }
 
@@ -140,18 +148,21 @@ void ScriptEngine::ParseArguments(const char*& p) {
             store([](int) {});
             if (slot >= kArgCount) continue;
             if (!v) {
-                std::snprintf(msg, sizeof msg, Sjis("引数リスト中の変数%c%sは宣言されていません。").c_str(), c,
+                std::snprintf(msg, sizeof msg,
+                              Sjis("引数リスト中の変数%c%sは宣言されていません。").c_str(), c,
                               name.c_str());
                 Report("デバッグ", msg);
             } else if (v->tag != c) {
-                std::snprintf(msg, sizeof msg, Sjis("引数リスト中の変数%c%sの型が不正です。").c_str(), c,
+                std::snprintf(msg, sizeof msg,
+                              Sjis("引数リスト中の変数%c%sの型が不正です。").c_str(), c,
                               name.c_str());
                 Report("デバッグ", msg);
             } else if (c == kTagString) {
                 if (v->s.size() > kArgSlotBytes - 1) {
-                    std::snprintf(msg, sizeof msg,
-                                  Sjis("引数リスト中の変数%c%sが長すぎます。255バイトで切ります。").c_str(),
-                                  c, name.c_str());
+                    std::snprintf(
+                        msg, sizeof msg,
+                        Sjis("引数リスト中の変数%c%sが長すぎます。255バイトで切ります。").c_str(),
+                        c, name.c_str());
                     Report("デバッグ", msg);
                 }
                 m_args.SetString(slot, CutAtCharBoundary(v->s, kArgSlotBytes - 1));
@@ -177,7 +188,8 @@ void ScriptEngine::ParseArguments(const char*& p) {
         const NamedValue* k = name.empty() ? nullptr : m_constants.Find(name);
         if (!k || (k->tag != kTagInt && k->tag != kTagString && k->tag != kTagFloat)) {
             std::snprintf(msg, sizeof msg,
-                          Sjis(k ? "名前付き定数 %s の値が不正です。" : "名前付き定数 %s は定義されていません。")
+                          Sjis(k ? "名前付き定数 %s の値が不正です。"
+                                 : "名前付き定数 %s は定義されていません。")
                               .c_str(),
                           name.c_str());
             Report("デバッグ", msg);
@@ -185,9 +197,12 @@ void ScriptEngine::ParseArguments(const char*& p) {
             return;
         }
         store([&](int s) {
-            if (k->tag == kTagInt) m_args.SetInt(s, k->i);
-            else if (k->tag == kTagFloat) m_args.SetFloat(s, k->f);
-            else m_args.SetString(s, CutAtCharBoundary(k->s, kArgSlotBytes - 1));
+            if (k->tag == kTagInt)
+                m_args.SetInt(s, k->i);
+            else if (k->tag == kTagFloat)
+                m_args.SetFloat(s, k->f);
+            else
+                m_args.SetString(s, CutAtCharBoundary(k->s, kArgSlotBytes - 1));
         });
     }
     if (*p == ')') ++p;

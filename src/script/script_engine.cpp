@@ -38,8 +38,12 @@ NamedValue& ScriptEngine::Reg() {
     return *m_vars.First();
 }
 
-void ScriptEngine::SetRegInt(int32_t v) { Reg().SetInt(v); }
-void ScriptEngine::SetRegString(std::string_view v) { Reg().SetString(v); }
+void ScriptEngine::SetRegInt(int32_t v) {
+    Reg().SetInt(v);
+}
+void ScriptEngine::SetRegString(std::string_view v) {
+    Reg().SetString(v);
+}
 
 ExecContext& ScriptEngine::Innermost() {
     ExecContext* c = &m_root;

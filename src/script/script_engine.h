@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/named_value.h"
 #include "platform/platform.h"
 #include "script/arguments.h"
 #include "script/choices.h"
 #include "script/command_registry.h"
 #include "script/frame_control.h"
-#include "base/named_value.h"
 #include "script/operation_queue.h"
 #include "script/script_file.h"
 #include "script/script_host.h"
@@ -30,21 +30,20 @@ inline constexpr int kMaxMacroDepth = 64;
 // Statements one frame may run; a loop without a waiting statement still lets frames pass.
 inline constexpr int kMaxStatementsPerStep = 100000;
 
-
 // One running script: the file's lines, or a macro body.
 struct ExecContext {
     NamedValueList* lines = nullptr;
     NamedValueList::iterator node;  // the line executed last; lines->end() before the first line
     int lineNo = 0;
-    NamedValueList frames;          // bottom entry "top"
-    NamedValueList vars;            // a macro's own variables
+    NamedValueList frames;  // bottom entry "top"
+    NamedValueList vars;    // a macro's own variables
     int textStart = 0, textWrite = 0;
     NamedValue* readMark = nullptr;
     std::unique_ptr<ExecContext> child;
 };
 
 class ScriptEngine {
-public:
+  public:
     ScriptEngine(platform::Platform& platform, FrameControl& frame, IScriptHost& host,
                  IScriptText& text);
     ~ScriptEngine();
@@ -160,7 +159,7 @@ public:
     // use. "rand" and the scene's random animation waits draw from it.
     int RandomDraw();
 
-private:
+  private:
     // Loader
     void BuildTables(std::string_view text, std::string_view startLabel);
     bool DefineMacro(std::string_view name, std::string_view text, size_t& pos);

@@ -5,7 +5,8 @@
 
 namespace qor {
 
-ScriptFile ReadScriptFile(const std::string& gameDir, ResourceState& resources, std::string_view name) {
+ScriptFile ReadScriptFile(const std::string& gameDir, ResourceState& resources,
+                          std::string_view name) {
     ScriptFile out;
     if (!IsSafeResourceName(name)) {
         out.status = ScriptFileStatus::UnsafeName;
@@ -20,10 +21,18 @@ ScriptFile ReadScriptFile(const std::string& gameDir, ResourceState& resources, 
             out.status = ScriptFileStatus::Loaded;
             out.text.assign(reinterpret_cast<const char*>(r.data.data()), r.data.size());
             break;
-        case LoadStatus::NotFound: out.status = ScriptFileStatus::Missing; break;
-        case LoadStatus::UnsafeName: out.status = ScriptFileStatus::UnsafeName; break;
-        case LoadStatus::TooLarge: out.status = ScriptFileStatus::TooLarge; break;
-        case LoadStatus::Corrupt: out.status = ScriptFileStatus::Corrupt; break;
+        case LoadStatus::NotFound:
+            out.status = ScriptFileStatus::Missing;
+            break;
+        case LoadStatus::UnsafeName:
+            out.status = ScriptFileStatus::UnsafeName;
+            break;
+        case LoadStatus::TooLarge:
+            out.status = ScriptFileStatus::TooLarge;
+            break;
+        case LoadStatus::Corrupt:
+            out.status = ScriptFileStatus::Corrupt;
+            break;
     }
     return out;
 }

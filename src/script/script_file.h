@@ -17,6 +17,7 @@ struct ScriptFile {
 
 // Looks in "txt\NAME.TXT", "SCR\NAME.scr" (packed) and the archive entry "NAME.SCR" (packed), in
 // that order, through the load buffers.
-ScriptFile ReadScriptFile(const std::string& gameDir, ResourceState& resources, std::string_view name);
+ScriptFile ReadScriptFile(const std::string& gameDir, ResourceState& resources,
+                          std::string_view name);
 
 }  // namespace qor

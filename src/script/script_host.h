@@ -11,7 +11,7 @@
 namespace qor {
 
 class IScriptHost {
-public:
+  public:
     virtual ~IScriptHost() = default;
 
     // A script file's raw bytes by name (see script_file.h).
@@ -34,7 +34,7 @@ public:
 
 // The text layer's statements, run by the interpreter.
 class IScriptText {
-public:
+  public:
     virtual ~IScriptText() = default;
 
     // A text line (it begins with a lead byte, "[", "\" or "@").

@@ -10,7 +10,9 @@
 namespace qor {
 
 // A lead byte begins a double-byte character.
-constexpr bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
+constexpr bool IsLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+}
 
 // The longest prefix of s of at most n bytes that does not cut a double-byte character.
 inline std::string_view CutAtCharBoundary(std::string_view s, size_t n) {

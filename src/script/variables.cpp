@@ -9,7 +9,9 @@
 
 namespace qor {
 
-NamedValue* ScriptEngine::FindVar(std::string_view name) { return m_vars.Find(name); }
+NamedValue* ScriptEngine::FindVar(std::string_view name) {
+    return m_vars.Find(name);
+}
 
 NamedValue* ScriptEngine::FindAssignTarget(std::string_view name) {
     for (ExecContext* c = m_root.child.get(); c; c = c->child.get())
@@ -55,8 +57,9 @@ void ScriptEngine::StringAssignment(const char* p) {
             const std::string src = ReadIdentifier(p);
             const NamedValue* v = FindAssignTarget(src);
             if (!v || v->tag != kTagString)
-                Report("デバッグ", Fmt(v ? "変数 $%s の型が不正です。" : "変数 $%s は宣言されていません。",
-                                       src.c_str()));
+                Report("デバッグ",
+                       Fmt(v ? "変数 $%s の型が不正です。" : "変数 $%s は宣言されていません。",
+                           src.c_str()));
             else
                 value += v->s;
         } else if (*p == '"') {
@@ -65,15 +68,19 @@ void ScriptEngine::StringAssignment(const char* p) {
         } else {
             const std::string k = ReadIdentifier(p);
             const NamedValue* c = m_constants.Find(k);
-            if (c && c->tag == kTagString) value += c->s;
-            else Report("デバッグ", Fmt("名前付き定数 %s は定義されていません。", k.c_str()));
+            if (c && c->tag == kTagString)
+                value += c->s;
+            else
+                Report("デバッグ", Fmt("名前付き定数 %s は定義されていません。", k.c_str()));
             if (k.empty()) break;
         }
         if (*p != '+') break;
         ++p;
     }
-    if (id == op::assign || target->tag != kTagString) target->SetString(value);
-    else target->s += value;
+    if (id == op::assign || target->tag != kTagString)
+        target->SetString(value);
+    else
+        target->s += value;
 }
 
 void ScriptEngine::IntAssignment(const char* p) {
@@ -86,10 +93,20 @@ void ScriptEngine::IntAssignment(const char* p) {
         return;
     }
     switch (id) {
-        case op::assign: case op::addAssign: case op::subAssign: case op::mulAssign:
-        case op::divAssign: case op::modAssign: case op::powAssign: case op::andAssign:
-        case op::orAssign: case op::xorAssign: case op::notAssign: break;
-        default: return;
+        case op::assign:
+        case op::addAssign:
+        case op::subAssign:
+        case op::mulAssign:
+        case op::divAssign:
+        case op::modAssign:
+        case op::powAssign:
+        case op::andAssign:
+        case op::orAssign:
+        case op::xorAssign:
+        case op::notAssign:
+            break;
+        default:
+            return;
     }
     const int32_t x = EvalIntExpr(p);
     if (target->tag != kTagInt) target->SetInt(0);
@@ -97,17 +114,39 @@ void ScriptEngine::IntAssignment(const char* p) {
     const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
     int32_t v = old;
     switch (id) {
-        case op::assign: v = x; break;
-        case op::addAssign: v = wrap(static_cast<int64_t>(old) + x); break;
-        case op::subAssign: v = wrap(static_cast<int64_t>(old) - x); break;
-        case op::mulAssign: v = wrap(static_cast<int64_t>(old) * x); break;
-        case op::divAssign: v = IntDivide(*this, old, x, false); break;
-        case op::modAssign: v = IntDivide(*this, old, x, true); break;
-        case op::powAssign: v = IntPower(old, x); break;
-        case op::andAssign: v = old & x; break;
-        case op::orAssign: v = old | x; break;
-        case op::xorAssign: v = old ^ x; break;
-        case op::notAssign: v = ~x; break;
+        case op::assign:
+            v = x;
+            break;
+        case op::addAssign:
+            v = wrap(static_cast<int64_t>(old) + x);
+            break;
+        case op::subAssign:
+            v = wrap(static_cast<int64_t>(old) - x);
+            break;
+        case op::mulAssign:
+            v = wrap(static_cast<int64_t>(old) * x);
+            break;
+        case op::divAssign:
+            v = IntDivide(*this, old, x, false);
+            break;
+        case op::modAssign:
+            v = IntDivide(*this, old, x, true);
+            break;
+        case op::powAssign:
+            v = IntPower(old, x);
+            break;
+        case op::andAssign:
+            v = old & x;
+            break;
+        case op::orAssign:
+            v = old | x;
+            break;
+        case op::xorAssign:
+            v = old ^ x;
+            break;
+        case op::notAssign:
+            v = ~x;
+            break;
     }
     target->SetInt(v);
 }
@@ -135,11 +174,15 @@ void ScriptEngine::VarCommand(const char* p) {
             continue;
         }
         // A second declaration is appended behind the first, which lookups keep finding.
-        if (m_vars.Find(name)) Report("デバッグ", Fmt("変数 %s が再宣言されました。", name.c_str()));
+        if (m_vars.Find(name))
+            Report("デバッグ", Fmt("変数 %s が再宣言されました。", name.c_str()));
         NamedValue& v = m_vars.Append(name);
-        if (type == kTagInt) v.SetInt(0);
-        else if (type == kTagFloat) v.SetFloat(0);
-        else v.SetString("");
+        if (type == kTagInt)
+            v.SetInt(0);
+        else if (type == kTagFloat)
+            v.SetFloat(0);
+        else
+            v.SetString("");
         while (*p != 0 && *p != ',' && *p != ')') ++p;
     }
 }
@@ -151,7 +194,8 @@ void ScriptEngine::DefCommand(const char* p) {
         return;
     }
     if (m_vars.Find(name)) {
-        Report("デバッグ", Fmt("定数 %s が再宣言されているか、同じ名前の変数が存在します。", name.c_str()));
+        Report("デバッグ",
+               Fmt("定数 %s が再宣言されているか、同じ名前の変数が存在します。", name.c_str()));
         return;
     }
     if (*p == '"') {
@@ -178,24 +222,32 @@ void ScriptEngine::GlobalCommand(std::string_view argText) {
         return;
     }
     NamedValue value;
-    if (type == kTagString) value.SetString("");
-    else if (type == kTagFloat) value.SetFloat(0);
-    else value.SetInt(0);
+    if (type == kTagString)
+        value.SetString("");
+    else if (type == kTagFloat)
+        value.SetFloat(0);
+    else
+        value.SetInt(0);
     bool readOnly = false;
     if (*p == ',') {
         ++p;
         // The integer -1 only reads the global, whatever its type.
         const char* q = p;
-        if ((*q == '-' || (*q >= '0' && *q <= '9')) && NumberValue(ReadNumber(q)) == -1 && *q != '.') {
+        if ((*q == '-' || (*q >= '0' && *q <= '9')) && NumberValue(ReadNumber(q)) == -1 &&
+            *q != '.') {
             readOnly = true;
         } else if (*p == '%' || *p == '$') {
             const char vt = *p++;
             const std::string src = ReadIdentifier(p);
             const NamedValue* v = m_vars.Find(src);
-            if (!v || v->tag != vt) Report("デバッグ", Sjis("globalコマンドの引数変数が存在しません。"));
-            else if (type == kTagString) value.SetString(v->tag == kTagString ? v->s : std::string());
-            else if (type == kTagFloat) value.SetFloat(v->tag == kTagInt ? static_cast<float>(v->i) : 0.f);
-            else value.SetInt(v->tag == kTagInt ? v->i : 0);
+            if (!v || v->tag != vt)
+                Report("デバッグ", Sjis("globalコマンドの引数変数が存在しません。"));
+            else if (type == kTagString)
+                value.SetString(v->tag == kTagString ? v->s : std::string());
+            else if (type == kTagFloat)
+                value.SetFloat(v->tag == kTagInt ? static_cast<float>(v->i) : 0.f);
+            else
+                value.SetInt(v->tag == kTagInt ? v->i : 0);
         } else if (*p == '"') {
             ++p;
             if (type == kTagString) value.SetString(ReadString(p));
@@ -207,8 +259,10 @@ void ScriptEngine::GlobalCommand(std::string_view argText) {
     }
     NamedValue* g = m_globals.Find(name);
     if (readOnly || (type == kTagInt && value.i == -1)) {
-        if (g) Reg().CopyValueFrom(*g);
-        else SetRegInt(-1);
+        if (g)
+            Reg().CopyValueFrom(*g);
+        else
+            SetRegInt(-1);
         return;
     }
     if (!g) {
@@ -226,12 +280,16 @@ void ScriptEngine::ContainerCommand(int id) {
     ParseArguments(p);
     const std::string name(m_args.Str(0));
     const bool queue = id == cmd::que || id == cmd::enque || id == cmd::deque;
-    const char* missing = queue ? "キュー変数 %s が宣言されていません。" : "スタック変数 %s が宣言されていません。";
+    const char* missing =
+        queue ? "キュー変数 %s が宣言されていません。" : "スタック変数 %s が宣言されていません。";
     auto addElement = [](NamedValueList& list, const char* kind, const ArgumentSlots& a, int k) {
         NamedValue& e = list.Append(kind);
-        if (a.Type(k) == kArgInt) e.SetInt(a.Int(k));
-        else if (a.Type(k) == kArgFloat) e.SetFloat(a.Float(k));
-        else e.SetString(a.Str(k));
+        if (a.Type(k) == kArgInt)
+            e.SetInt(a.Int(k));
+        else if (a.Type(k) == kArgFloat)
+            e.SetFloat(a.Float(k));
+        else
+            e.SetString(a.Str(k));
     };
     if (id == cmd::que || id == cmd::stack || id == cmd::pool) {
         const char* kind = id == cmd::que ? "que" : id == cmd::stack ? "stack" : "pool";
@@ -240,7 +298,7 @@ void ScriptEngine::ContainerCommand(int id) {
             return;
         }
         if (m_vars.Find(name)) {
-            Report("デバッグ", Fmt(id == cmd::que     ? "キュー変数 %s が再宣言されました。"
+            Report("デバッグ", Fmt(id == cmd::que ? "キュー変数 %s が再宣言されました。"
                                    : id == cmd::stack ? "スタック変数 %s が再宣言されました。"
                                                       : "プール変数 %s が再宣言されました。",
                                    name.c_str()));
@@ -262,13 +320,16 @@ void ScriptEngine::ContainerCommand(int id) {
         return;
     }
     if (c->list->empty()) {
-        Report("デバッグ", Fmt(queue ? "キュー変数 %s は空です。" : "スタック変数 %s は空です。", name.c_str()));
+        Report("デバッグ", Fmt(queue ? "キュー変数 %s は空です。" : "スタック変数 %s は空です。",
+                               name.c_str()));
         return;
     }
     NamedValue& e = id == cmd::deque ? *c->list->First() : *c->list->Last();
     Reg().CopyValueFrom(e);
-    if (id == cmd::deque) c->list->RemoveFirst();
-    else c->list->RemoveLast();
+    if (id == cmd::deque)
+        c->list->RemoveFirst();
+    else
+        c->list->RemoveLast();
 }
 
 void ScriptEngine::DebugCommand(const char* p) {
@@ -280,11 +341,16 @@ void ScriptEngine::DebugCommand(const char* p) {
         ++p;
         const std::string name = ReadIdentifier(p);
         const NamedValue* v = m_vars.Find(name);
-        if (!v) msg = Fmt("変数 %s は宣言されていません。", name.c_str());
-        else if (v->tag == kTagFloat) msg = Fmt("整数変数 %s の値は %f です。", name.c_str(), static_cast<double>(v->f));
-        else if (v->tag == kTagString) msg = Fmt("文字列変数 %s の値は %s です。", name.c_str(), v->s.c_str());
-        else if (v->tag == kTagInt) msg = Fmt("整数変数 %s の値は %d です。", name.c_str(), v->i);
-        else msg = Fmt("%s は表示できません。", name.c_str());
+        if (!v)
+            msg = Fmt("変数 %s は宣言されていません。", name.c_str());
+        else if (v->tag == kTagFloat)
+            msg = Fmt("整数変数 %s の値は %f です。", name.c_str(), static_cast<double>(v->f));
+        else if (v->tag == kTagString)
+            msg = Fmt("文字列変数 %s の値は %s です。", name.c_str(), v->s.c_str());
+        else if (v->tag == kTagInt)
+            msg = Fmt("整数変数 %s の値は %d です。", name.c_str(), v->i);
+        else
+            msg = Fmt("%s は表示できません。", name.c_str());
     } else if (*p == '"') {
         ++p;
         msg = ReadString(p);
@@ -298,18 +364,34 @@ void ScriptEngine::DebugCommand(const char* p) {
 
 void ScriptEngine::RunVariableCommand(int id, const char* p) {
     switch (id) {
-        case cmd::debug: DebugCommand(p); break;
-        case cmd::def: DefCommand(p); break;
-        case cmd::var: VarCommand(p); break;
-        case cmd::global: GlobalCommand(p); break;
+        case cmd::debug:
+            DebugCommand(p);
+            break;
+        case cmd::def:
+            DefCommand(p);
+            break;
+        case cmd::var:
+            VarCommand(p);
+            break;
+        case cmd::global:
+            GlobalCommand(p);
+            break;
         case cmd::array: {
             const char* q = p;
             ParseArguments(q);
             break;
         }
-        case cmd::que: case cmd::stack: case cmd::pool: case cmd::enque: case cmd::deque:
-        case cmd::push: case cmd::pop: ContainerCommand(id); break;
-        default: break;  // nop, pick, insp, delp, swap and the unused ids
+        case cmd::que:
+        case cmd::stack:
+        case cmd::pool:
+        case cmd::enque:
+        case cmd::deque:
+        case cmd::push:
+        case cmd::pop:
+            ContainerCommand(id);
+            break;
+        default:
+            break;  // nop, pick, insp, delp, swap and the unused ids
     }
 }
 

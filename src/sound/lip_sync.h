@@ -20,7 +20,7 @@ struct LipSyncTimeline {
 
 // The sound layer's lip-sync record of the current voice.
 class ILipSyncSource {
-public:
+  public:
     virtual ~ILipSyncSource() = default;
     // Null while no voice with lip-sync data plays.
     virtual const LipSyncTimeline* Current() = 0;

@@ -51,7 +51,9 @@ SoundChannels::SoundChannels(platform::Platform& platform, SoundSettings& settin
     m_manager.SetLoopMode(kSlotFirstEffect, &m_memory.seMode);
 }
 
-bool SoundChannels::Skipping() const { return IsSkipping(m_frame.textAdvanceMode); }
+bool SoundChannels::Skipping() const {
+    return IsSkipping(m_frame.textAdvanceMode);
+}
 
 bool SoundChannels::TextShownNormally() const {
     const int s = m_frame.textAdvanceMode;

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/lip_sync.h"
 #include "platform/platform.h"
-#include "sound/sound_archive.h"
 #include "script/frame_control.h"
+#include "sound/lip_sync.h"
+#include "sound/sound_archive.h"
 #include "sound/sound_manager.h"
 
 namespace qor {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/critical_section.h"
-#include "platform/thread.h"
 #include "platform/platform.h"
+#include "platform/thread.h"
 #include "sound/decoders.h"
 #include "sound/mixer.h"
 #include "sound/sound_archive.h"

@@ -635,7 +635,8 @@ void CMessageText::DrawText(int x, int y, std::string_view ch, COLORREF colour) 
 
 void CMessageText::DrawShadowedText(int x, int y, std::string_view ch, COLORREF colour) {
     const uint32_t shadow = m_state.shadowWord;
-    if (const int offset = int(shadow >> 24)) DrawText(x + offset, y + offset, ch, shadow & 0xFFFFFF);
+    if (const int offset = int(shadow >> 24))
+        DrawText(x + offset, y + offset, ch, shadow & 0xFFFFFF);
     DrawText(x, y, ch, colour);
 }
 

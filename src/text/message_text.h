@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphics/draw_rect.h"
-#include "scene/scene_tables.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
+#include "scene/scene_tables.h"
 #include "script/choices.h"
 #include "script/frame_control.h"
 #include "text/anti_font.h"

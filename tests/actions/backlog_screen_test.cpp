@@ -13,12 +13,14 @@ namespace backlog_screen_test {
 
 namespace fs = std::filesystem;
 
-void WritePicture(const std::string& game, const std::string& name, const qor::RgbaImage& image, int bits) {
+void WritePicture(const std::string& game, const std::string& name, const qor::RgbaImage& image,
+                  int bits) {
     const qor::EncodeResult r = qor::EncodePicture(bits, image);
     ASSERT_TRUE(r.ok()) << name << ": " << r.error;
     fs::create_directories(game + "/grp");
     std::ofstream(game + "/grp/" + name + ".abm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(r.file.data()), static_cast<std::streamsize>(r.file.size()));
+        .write(reinterpret_cast<const char*>(r.file.data()),
+               static_cast<std::streamsize>(r.file.size()));
 }
 
 // A plain background, so that the box's darkening is known everywhere, and an opaque window frame.
@@ -50,26 +52,30 @@ constexpr const char* kScript =
 TEST(BacklogScreen, APageReplacesTheWindowAndThePageBefore) {
     qortest::TempDir dir;
     const std::string game = dir / "game";
-    WritePicture(game, "bg", qortest::Draw(800, 600, [](int, int) {
-                     return qortest::Argb(255, kBgRed, kBgGreen, kBgBlue);
-                 }), 24);
+    WritePicture(
+        game, "bg",
+        qortest::Draw(800, 600,
+                      [](int, int) { return qortest::Argb(255, kBgRed, kBgGreen, kBgBlue); }),
+        24);
     // A backlog button whose left columns are clear: there the box shows through.
-    WritePicture(game, "blbtn", qortest::Draw(80, 90, [](int x, int) {
-                     return qortest::Argb(x < 4 ? 0 : 255, 240, 240, 240);
-                 }), 32);
-    WritePicture(game, "frame", qortest::Draw(780, 170, [](int, int) {
-                     return qortest::Argb(255, 30, 40, 90);
-                 }), 32);
+    WritePicture(
+        game, "blbtn",
+        qortest::Draw(80, 90,
+                      [](int x, int) { return qortest::Argb(x < 4 ? 0 : 255, 240, 240, 240); }),
+        32);
+    WritePicture(game, "frame",
+                 qortest::Draw(780, 170, [](int, int) { return qortest::Argb(255, 30, 40, 90); }),
+                 32);
     qortest::WriteFile(dir / "START.src", kScript);
     fs::create_directories(game + "/txt");
-    ASSERT_EQ(qortest::RunCommand(qortest::QortoolBinary() + " script build " + (dir / "START.src") + " " + game +
-                                  "/txt/START.TXT"),
+    ASSERT_EQ(qortest::RunCommand(qortest::QortoolBinary() + " script build " +
+                                  (dir / "START.src") + " " + game + "/txt/START.TXT"),
               0);
     // The first page is clicked away; on the second, the backlog opens at it and pages back.
     qortest::WriteFile(dir / "input.txt", "3000 click 400 300\n6000 wheel 1\n7000 wheel 1\n");
     const std::string shot = dir / "shot.png";
-    ASSERT_EQ(qortest::RunCommand(qortest::QorBinary() + " --headless --until 8100 --input " + (dir / "input.txt") +
-                                  " --shot 8000:" + shot + " " + game),
+    ASSERT_EQ(qortest::RunCommand(qortest::QorBinary() + " --headless --until 8100 --input " +
+                                  (dir / "input.txt") + " --shot 8000:" + shot + " " + game),
               0);
     const auto png = qor::platform::ReadPng(shot);
     ASSERT_TRUE(png) << "no shot";
@@ -78,7 +84,9 @@ TEST(BacklogScreen, APageReplacesTheWindowAndThePageBefore) {
     const uint32_t darkened = static_cast<uint32_t>(kBgRed - 239 * 50 / 100) << 16 |
                               static_cast<uint32_t>(kBgGreen - 231 * 50 / 100) << 8 |
                               static_cast<uint32_t>(kBgBlue - 207 * 50 / 100);
-    auto at = [&](int x, int y) { return png->pixels[static_cast<size_t>(y) * png->width + x] & 0xFFFFFF; };
+    auto at = [&](int x, int y) {
+        return png->pixels[static_cast<size_t>(y) * png->width + x] & 0xFFFFFF;
+    };
     EXPECT_EQ(at(400, 300), darkened) << "the scene under the box";
     EXPECT_EQ(at(20, 580), darkened) << "no message window";
     EXPECT_EQ(at(101, 510), darkened) << "the box under a backlog button's clear part";

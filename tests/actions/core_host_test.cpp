@@ -53,7 +53,8 @@ struct Core {
     void Tone(const std::string& rel, double seconds) {
         const int rate = 22050;
         std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
-        for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
+        for (size_t n = 0; n < pcm.size(); ++n)
+            pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
         const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
         qortest::WriteFile(dir / ("game/" + rel), std::string(wave.begin(), wave.end()));
     }
@@ -62,8 +63,10 @@ struct Core {
         a.Clear();
         int k = 0;
         for (const auto& v : args) {
-            if (const int* i = std::get_if<int>(&v)) a.SetInt(k++, *i);
-            else a.SetString(k++, std::get<std::string>(v));
+            if (const int* i = std::get_if<int>(&v))
+                a.SetInt(k++, *i);
+            else
+                a.SetString(k++, std::get<std::string>(v));
         }
         ASSERT_TRUE(core->Script().Registry().Run(id, a));
     }
@@ -283,7 +286,8 @@ TEST(CoreActions, TheScaledPictureMapsTheCursorBothWays) {
     c.core->Actions().KeyAction(key::kDown);  // selects the button: the cursor goes to its centre
     EXPECT_EQ(c.platform->input().cursorX, 240 + 400 * 1440 / 800);
     EXPECT_EQ(c.platform->input().cursorY, 324 * 1080 / 600);
-    EXPECT_EQ(c.core->ActionHost().CursorScene(), (Point{400, 323})) << "integer division both ways";
+    EXPECT_EQ(c.core->ActionHost().CursorScene(), (Point{400, 323}))
+        << "integer division both ways";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct FakeWindow {
 };
 
 class FakeHost : public IActionHost {
-public:
+  public:
     explicit FakeHost(platform::InputState& input) : m_input(input) {}
 
     // Scene tables.
@@ -70,16 +70,22 @@ public:
     }
     void FrameUpdate() override {}
     void PumpWait(int n) override { log.push_back("pump " + std::to_string(n)); }
-    void PostWheel(uint32_t word) override { log.push_back(word == kWheelBack ? "wheel back" : "wheel forward"); }
+    void PostWheel(uint32_t word) override {
+        log.push_back(word == kWheelBack ? "wheel back" : "wheel forward");
+    }
     void PostCommand(int id) override { log.push_back("command " + std::to_string(id)); }
-    void DebugMessage(std::string_view text) override { log.push_back("debug " + qor::platform::SjisToUtf8(text)); }
+    void DebugMessage(std::string_view text) override {
+        log.push_back("debug " + qor::platform::SjisToUtf8(text));
+    }
 
     Point CursorScene() override { return {m_input.cursorX, m_input.cursorY}; }
     void WarpCursor(Point p) override {
         Cursor(p.x, p.y);
         log.push_back("warp " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
-    void GlideCursor(Point p) override { log.push_back("glide " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    void GlideCursor(Point p) override {
+        log.push_back("glide " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
 
     void CheckMenuItem(int id, bool on) override {
         if (id == kMenuSkipToChoice) checked106 = on;
@@ -112,7 +118,9 @@ public:
     void ShowWholeScreen() override { log.push_back("show screen"); }
     int WindowButtonCount(int w) override { return static_cast<int>(windows[w].buttons.size()); }
     WindowButtonInfo WindowButton(int w, int b) override { return windows[w].buttons[b]; }
-    void SetWindowButtonPressed(int w, int b, int mark) override { windows[w].buttons[b].pressed = mark; }
+    void SetWindowButtonPressed(int w, int b, int mark) override {
+        windows[w].buttons[b].pressed = mark;
+    }
     void DrawWindowButton(int, int b, int frame, bool) override {
         log.push_back("window button " + std::to_string(b) + " frame " + std::to_string(frame));
     }
@@ -154,7 +162,9 @@ public:
     }
     ButtonRect BacklogButton(int k) override { return backlogButtons[k]; }
     void DrawBacklogButton(int, int) override {}
-    void PlayBacklogVoice(std::string_view voice) override { log.push_back("voice " + std::string(voice)); }
+    void PlayBacklogVoice(std::string_view voice) override {
+        log.push_back("voice " + std::string(voice));
+    }
     void StopBacklogVoice() override {}
 
     bool StopVoiceOnClick() override { return stopVoiceOnClick; }
@@ -164,7 +174,7 @@ public:
     void StopEffect() override {}
     void StopMovie() override { log.push_back("stop movie"); }
 
-private:
+  private:
     platform::InputState& m_input;
 };
 

@@ -22,17 +22,53 @@ TEST(InputDispatch, TheFirstHeldKeyInPriorityOrderDecides) {
         int modeAfter;
     } cases[] = {
         {"decide before cancel", {kEnter, kSpace}, 1, kWaitPause, kWaitNone, "", 1},
-        {"decide ignored in play mode 0, cancel unseen", {kEnter, kSpace}, 0, kWaitLineClick, kWaitLineClick, "", 1},
+        {"decide ignored in play mode 0, cancel unseen",
+         {kEnter, kSpace},
+         0,
+         kWaitLineClick,
+         kWaitLineClick,
+         "",
+         1},
         {"decide ignored in play mode 3", {kEnter}, 3, kWaitPause, kWaitPause, "", 1},
-        {"cancel hides the window", {kSpace}, 1, kWaitLineClick, kWaitLineClick, "scene without windows", 1},
+        {"cancel hides the window",
+         {kSpace},
+         1,
+         kWaitLineClick,
+         kWaitLineClick,
+         "scene without windows",
+         1},
         {"left blocks control", {kLeft, kLeftCtrl}, 1, kWaitLineClick, kWaitLineClick, "", 1},
         {"shift blocks paging", {kLeftShift, kPageUp}, 1, kWaitLineClick, kWaitLineClick, "", 1},
         {"right blocks V", {kRight, kV}, 1, kWaitLineClick, kWaitLineClick, "", 1},
-        {"control skips the click wait and ends", {kLeftCtrl}, 1, kWaitLineClick, kWaitNone, "stop voice", 1},
-        {"control does nothing with skipping off", {kRightCtrl}, 1, kWaitLineClick, kWaitLineClick, "", 0},
-        {"page up opens the backlog by a wheel notch", {kPageUp}, 1, kWaitLineClick, kWaitLineClick, "wheel back", 1},
+        {"control skips the click wait and ends",
+         {kLeftCtrl},
+         1,
+         kWaitLineClick,
+         kWaitNone,
+         "stop voice",
+         1},
+        {"control does nothing with skipping off",
+         {kRightCtrl},
+         1,
+         kWaitLineClick,
+         kWaitLineClick,
+         "",
+         0},
+        {"page up opens the backlog by a wheel notch",
+         {kPageUp},
+         1,
+         kWaitLineClick,
+         kWaitLineClick,
+         "wheel back",
+         1},
         {"page down", {kPageDown}, 1, kWaitLineClick, kWaitLineClick, "wheel forward", 1},
-        {"Z opens the save screen at a click wait", {kZ}, 1, kWaitPageClick, kWaitPageClick, "save screen", 1},
+        {"Z opens the save screen at a click wait",
+         {kZ},
+         1,
+         kWaitPageClick,
+         kWaitPageClick,
+         "save screen",
+         1},
         {"Z does nothing while the script runs", {kZ}, 1, kWaitNone, kWaitNone, "", 1},
         {"X opens the load screen", {kX}, 1, kWaitChoice, kWaitChoice, "load screen", 1},
         {"C at a choice", {kC}, 1, kWaitChoice, kWaitChoice, "wheel back", 1},
@@ -65,7 +101,8 @@ TEST(InputDispatch, HeldControlSkipsAndStillSeesTheKeysBelowIt) {
     rig.Hold({kLeftCtrl, kPageDown});
     rig.actions.InputDispatch();
     EXPECT_TRUE(rig.host.Logged("wheel forward")) << "the nested dispatch ran";
-    EXPECT_EQ(rig.host.textAdvanceMode, kAdvanceNormal) << "the release of control ends the hold skip";
+    EXPECT_EQ(rig.host.textAdvanceMode, kAdvanceNormal)
+        << "the release of control ends the hold skip";
     EXPECT_EQ(rig.host.wait, kWaitNone);
 }
 
@@ -84,20 +121,25 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         {"pause", kWaitPause, 1, Click, kWaitNone, 1, ""},
         {"line click erases the mark", kWaitLineClick, 1, Click, kWaitNone, 1, "erase click mark"},
         {"line click ignored while holding skip", kWaitLineClick, 4, Click, kWaitLineClick, 4, ""},
-        {"line click ignored while skipping to a choice", kWaitLineClick, 8, Click, kWaitLineClick, 8, ""},
+        {"line click ignored while skipping to a choice", kWaitLineClick, 8, Click, kWaitLineClick,
+         8, ""},
         {"page click clears the page", kWaitPageClick, 1, Click, kWaitNone, 1, "clear page"},
-        {"wheel at a page click ends the skip", kWaitPageClick, 8, WheelForward, kWaitNone, 1, "clear page"},
+        {"wheel at a page click ends the skip", kWaitPageClick, 8, WheelForward, kWaitNone, 1,
+         "clear page"},
         {"wheel advances a line click", kWaitLineClick, 1, WheelForward, kWaitNone, 1, ""},
-        {"wheel back enters the backlog", kWaitLineClick, 1, WheelBack, kWaitBacklog, 1, "scene without windows"},
+        {"wheel back enters the backlog", kWaitLineClick, 1, WheelBack, kWaitBacklog, 1,
+         "scene without windows"},
         {"wheel takes no choice", kWaitChoice, 1, WheelForward, kWaitChoice, 1, ""},
         {"click while typing finishes the page", kWaitTyping, 1, Click, kWaitTyping, 2, ""},
         {"click while typing with skipping off", kWaitTyping, 0, Click, kWaitTyping, 0, ""},
         {"click while typing during a hold skip", kWaitTyping, 4, Click, kWaitTyping, 4, ""},
         {"movie", kWaitModeChange, 1, Click, kWaitNone, 1, "stop movie"},
         {"timed effect ignores clicks", 1, 1, Click, 1, 1, ""},
-        {"cancel hides the windows", kWaitChoice, 1, Cancel, kWaitChoice, 1, "scene without windows"},
+        {"cancel hides the windows", kWaitChoice, 1, Cancel, kWaitChoice, 1,
+         "scene without windows"},
         {"cancel ends skip to choice first", kWaitLineClick, 8, Cancel, kWaitLineClick, 1, ""},
-        {"cancel in a button wait without a cancel value", kWaitButton, 1, Cancel, kWaitButton, 1, ""},
+        {"cancel in a button wait without a cancel value", kWaitButton, 1, Cancel, kWaitButton, 1,
+         ""},
         {"cancel while the script runs", kWaitNone, 1, Cancel, kWaitNone, 1, ""},
     };
     for (const Case& c : cases) {
@@ -111,10 +153,19 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         rig.host.choices = {{30, 40, 300, 30, 1}};
         rig.host.Cursor(100, 100);
         switch (c.input) {
-            case Click: rig.actions.DecidePress(); rig.actions.DecideRelease(true); break;
-            case WheelForward: rig.actions.WheelAction(kWheelForward); break;
-            case WheelBack: rig.actions.WheelAction(kWheelBack); break;
-            case Cancel: rig.actions.CancelRelease(); break;
+            case Click:
+                rig.actions.DecidePress();
+                rig.actions.DecideRelease(true);
+                break;
+            case WheelForward:
+                rig.actions.WheelAction(kWheelForward);
+                break;
+            case WheelBack:
+                rig.actions.WheelAction(kWheelBack);
+                break;
+            case Cancel:
+                rig.actions.CancelRelease();
+                break;
         }
         EXPECT_EQ(rig.host.wait, c.waitAfter);
         EXPECT_EQ(rig.host.textAdvanceMode, c.modeAfter);
@@ -194,7 +245,8 @@ TEST(WaitStates, AWaitWithoutACurrentWindowReportsAndStays) {
         EXPECT_EQ(rig.host.wait, w);
         const std::string text = w == kWaitChoice ? "PND_SLCT" : "PND_FPROMPT";
         ASSERT_EQ(rig.host.log.size(), 2u);
-        EXPECT_EQ(rig.host.log[1], "debug " + text + " がアクティブなウィンドウのない状態で発行されました。");
+        EXPECT_EQ(rig.host.log[1],
+                  "debug " + text + " がアクティブなウィンドウのない状態で発行されました。");
     }
 }
 
@@ -261,14 +313,14 @@ TEST(HitEdges, InclusiveAndStrictBounds) {
         // Window button: window (10, 420) + (600, 140), 70 wide, 26 high (78 / 3).
         // Choice: window + (40, 56), 690 x 30. Script button at (290, 300), 220 x 48.
         // Backlog button at (200, 556), 80 x 30.
-        {610, 560, true, false, false, false},   {679, 585, true, false, false, false},
-        {680, 560, false, false, false, false},  {610, 586, false, false, false, false},
-        {50, 476, false, true, false, false},    {739, 505, false, true, false, false},
-        {740, 490, false, false, false, false},  {50, 506, false, false, false, false},
-        {290, 300, false, false, true, false},   {509, 347, false, false, true, false},
-        {510, 320, false, false, false, false},  {300, 348, false, false, false, false},
-        {200, 570, false, false, false, false},  {201, 557, false, false, false, true},
-        {279, 585, false, false, false, true},   {280, 570, false, false, false, false},
+        {610, 560, true, false, false, false},  {679, 585, true, false, false, false},
+        {680, 560, false, false, false, false}, {610, 586, false, false, false, false},
+        {50, 476, false, true, false, false},   {739, 505, false, true, false, false},
+        {740, 490, false, false, false, false}, {50, 506, false, false, false, false},
+        {290, 300, false, false, true, false},  {509, 347, false, false, true, false},
+        {510, 320, false, false, false, false}, {300, 348, false, false, false, false},
+        {200, 570, false, false, false, false}, {201, 557, false, false, false, true},
+        {279, 585, false, false, false, true},  {280, 570, false, false, false, false},
         {240, 586, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -313,8 +365,11 @@ TEST(HitEdges, WindowButtonsActOnReleaseAndNotForTheWheel) {
     struct Named {
         const char* name;
         std::string logged;
-    } named[] = {{"savemenu", "save screen"}, {"loadmenu", "load screen"}, {"startskip", "command 106"},
-                 {"quicksave", "quick save"}, {"quickload", "quick load"}};
+    } named[] = {{"savemenu", "save screen"},
+                 {"loadmenu", "load screen"},
+                 {"startskip", "command 106"},
+                 {"quicksave", "quick save"},
+                 {"quickload", "quick load"}};
     for (const Named& n : named) {
         rig.host.windows[0].buttons[0].name = n.name;
         rig.host.log.clear();
@@ -333,7 +388,8 @@ TEST(Navigation, ChoiceHighlightByKeys) {
     struct Step {
         uint32_t key;
         int highlighted;
-    } steps[] = {{key::kUp, 0}, {key::kUp, 0}, {key::kDown, 1}, {key::kDown, 2}, {key::kDown, 2}, {key::kUp, 1}};
+    } steps[] = {{key::kUp, 0},   {key::kUp, 0},   {key::kDown, 1},
+                 {key::kDown, 2}, {key::kDown, 2}, {key::kUp, 1}};
     for (const Step& s : steps) {
         rig.actions.KeyAction(s.key);
         EXPECT_EQ(rig.host.highlighted, s.highlighted);
@@ -357,8 +413,10 @@ TEST(Navigation, ChoiceHighlightByKeys) {
 TEST(Navigation, ScriptButtonsWrapAndSkipDisabledOnes) {
     ActionRig rig;
     rig.host.wait = kWaitButton;
-    rig.host.buttons = {{{100, 100, 100, 60, 3}, 0}, {{100, 200, 100, 60, 3}, kButtonDisabled},
-                        {{100, 300, 100, 60, 3}, 0}, {{100, 400, 0, 60, 3}, 0}};
+    rig.host.buttons = {{{100, 100, 100, 60, 3}, 0},
+                        {{100, 200, 100, 60, 3}, kButtonDisabled},
+                        {{100, 300, 100, 60, 3}, 0},
+                        {{100, 400, 0, 60, 3}, 0}};
     rig.host.Cursor(0, 0);
     rig.actions.KeyAction(key::kUp);
     EXPECT_EQ(rig.host.log.back(), "warp 150,110") << "no button under the cursor: the first";
@@ -385,7 +443,8 @@ TEST(Navigation, ScriptButtonsWrapAndSkipDisabledOnes) {
 struct BacklogRig : ActionRig {
     BacklogRig() {
         host.wait = kWaitPageClick;
-        for (bool closes : {false, true, false, true, false}) host.backlog.push_back({0, 0, 0, 0, "", closes});
+        for (bool closes : {false, true, false, true, false})
+            host.backlog.push_back({0, 0, 0, 0, "", closes});
     }
 };
 

@@ -63,7 +63,8 @@ TEST(EngineCore, MissingGameFolderIsReportedAndStartupFails) {
     EXPECT_FALSE(e.app->Startup(e.dir / "nowhere"));
     auto trace = e.Trace();
     ASSERT_EQ(trace.size(), 1u);
-    EXPECT_NE(trace[0].find("box QOR|ゲームフォルダが見つかりません。"), std::string::npos) << trace[0];
+    EXPECT_NE(trace[0].find("box QOR|ゲームフォルダが見つかりません。"), std::string::npos)
+        << trace[0];
 }
 
 TEST(EngineCore, PassesSleepOneMillisecondWhileQuickAndYieldAfterALongFrame) {
@@ -84,7 +85,8 @@ TEST(EngineCore, QuitConfirmationYesClosesNoGoesOn) {
     struct Case {
         platform::AnswerPolicy answer;
         bool closes;
-    } cases[] = {{platform::AnswerPolicy::Yes, true}, {platform::AnswerPolicy::No, false},
+    } cases[] = {{platform::AnswerPolicy::Yes, true},
+                 {platform::AnswerPolicy::No, false},
                  {platform::AnswerPolicy::Cancel, false}};
     for (const Case& c : cases) {
         Engine e(c.answer);
@@ -111,13 +113,18 @@ TEST(EngineCore, BlendTables) {
     for (const Case& c : mul) EXPECT_EQ(t.Multiply(c.a, c.b), c.mul) << c.a << "," << c.b;
     struct BlendCase {
         int k, s, d, out;
-    } blend[] = {{255, 10, 200, 10}, {0, 10, 200, 200}, {128, 255, 255, 255}, {128, 100, 50, 75}, {128, 0, 0, 0}};
+    } blend[] = {{255, 10, 200, 10},
+                 {0, 10, 200, 200},
+                 {128, 255, 255, 255},
+                 {128, 100, 50, 75},
+                 {128, 0, 0, 0}};
     for (const BlendCase& c : blend)
         EXPECT_EQ(t.Blend(c.k, c.s, c.d), c.out) << c.k << "," << c.s << "," << c.d;
     for (int k = 0; k < 256; k += 17)
         for (int s = 0; s < 256; s += 5)
             for (int d = 0; d < 256; d += 7)
-                ASSERT_EQ(t.Blend(k, s, d), std::min(255, t.Multiply(k, s) + t.Multiply(255 - k, d)));
+                ASSERT_EQ(t.Blend(k, s, d),
+                          std::min(255, t.Multiply(k, s) + t.Multiply(255 - k, d)));
 }
 
 }  // namespace
@@ -129,7 +136,7 @@ TEST(MainWindow, CentredOnTheDesktopNeverBeyondTheTopLeft) {
         int desktopW, desktopH, outerW, outerH, x, y;
     } cases[] = {
         {1920, 1080, 806, 649, 557, 215},
-        {800, 600, 806, 649, 0, 0},    // larger than the desktop: max(1, negative) / 2
+        {800, 600, 806, 649, 0, 0},  // larger than the desktop: max(1, negative) / 2
         {801, 601, 800, 600, 0, 0},
         {1024, 768, 800, 600, 112, 84},
     };

@@ -19,7 +19,7 @@
 namespace qortest {
 
 class EngineRig {
-public:
+  public:
     EngineRig() : game(dir / "game") { AddWindowSkin(game); }
 
     // A script file of the game, from UTF-8 text.
@@ -27,8 +27,8 @@ public:
         const std::string src = dir / (name + ".utf8.txt");
         WriteFile(src, utf8);
         std::filesystem::create_directories(game + "/txt");
-        ASSERT_EQ(RunCommand(QortoolBinary() + " script build " + src + " " + game + "/txt/" + name +
-                             ".TXT"),
+        ASSERT_EQ(RunCommand(QortoolBinary() + " script build " + src + " " + game + "/txt/" +
+                             name + ".TXT"),
                   0)
             << name << " has diagnostics";
     }
@@ -43,7 +43,8 @@ public:
     void Tone(const std::string& rel, double seconds) {
         const int rate = 22050;
         std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
-        for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
+        for (size_t n = 0; n < pcm.size(); ++n)
+            pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
         const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
         WriteFile(game + "/" + rel, std::string(wave.begin(), wave.end()));
     }

@@ -1,11 +1,11 @@
 // The frame update's order and its step-flag, repeat and render-interval rules; the pass pacing.
+#include "app/frame_update.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <utility>
-
-#include "app/frame_update.h"
 
 namespace {
 
@@ -113,9 +113,12 @@ TEST(FrameUpdate, TypingRunsOnlyForATextLineThatIsNotWaiting) {
         uint32_t wait;
         bool types;
     } cases[] = {
-        {kStatementText, 0, true},          {kStatementText, 128, true},
-        {kStatementText, kWaitLineClick, false}, {kStatementText, kWaitPageClick, false},
-        {kStatementText, kWaitBacklog, false},   {0, 0, false},
+        {kStatementText, 0, true},
+        {kStatementText, 128, true},
+        {kStatementText, kWaitLineClick, false},
+        {kStatementText, kWaitPageClick, false},
+        {kStatementText, kWaitBacklog, false},
+        {0, 0, false},
         {1, 128, false},
     };
     for (const Case& c : cases) {
@@ -138,7 +141,7 @@ TEST(FramePacing, SleepOfAPass) {
         bool active;
         uint32_t now, last, sleep;
     } cases[] = {
-        {false, 100, 99, 30}, {true, 100, 99, 1}, {true, 133, 100, 1},
+        {false, 100, 99, 30}, {true, 100, 99, 1},        {true, 133, 100, 1},
         {true, 134, 100, 0},  {true, 5, 0xFFFFFFF0u, 1},  // across the clock's wrap
     };
     for (const Case& c : cases)

@@ -16,8 +16,8 @@ using qortest::TempDir;
 TEST(Runner, ShotAndTraceEndingInExit) {
     TempDir dir;
     qortest::MakeIdleGame(dir / "game");
-    ASSERT_EQ(RunCommand(qortest::QorBinary() + " --headless --until 2000 --shot 1000:" + (dir / "a.png") +
-                  " --trace " + (dir / "t.txt") + " " + (dir / "game")),
+    ASSERT_EQ(RunCommand(qortest::QorBinary() + " --headless --until 2000 --shot 1000:" +
+                         (dir / "a.png") + " --trace " + (dir / "t.txt") + " " + (dir / "game")),
               0);
     EXPECT_TRUE(std::filesystem::file_size(dir / "a.png") > 0);
     auto trace = qortest::ReadLines(dir / "t.txt");
@@ -49,16 +49,16 @@ TEST(Runner, BadCommandLinesAndInputFilesAreRefused) {
     EXPECT_EQ(RunCommand(qortest::QorBinary() + " --headless --until x 2>/dev/null"), 2);
     EXPECT_EQ(RunCommand(qortest::QorBinary() + " --headless --bogus 2>/dev/null"), 2);
     EXPECT_NE(RunCommand(qortest::QorBinary() + " --headless --input " + (dir / "bad.txt") + " " +
-                  dir.str() + " 2>/dev/null"),
+                         dir.str() + " 2>/dev/null"),
               0);
 }
 
 TEST(CommandLine, ParsesTheRunnerOptions) {
     std::string error;
-    auto o = qor::ParseCommandLine({"--headless", "--input", "in.txt", "--until", "500", "--shot",
-                                    "100:a.png", "--shot", "200:b.png", "--trace", "t.txt",
-                                    "--audio-out", "a.wav", "--answer", "cancel", "game"},
-                                   error);
+    auto o = qor::ParseCommandLine(
+        {"--headless", "--input", "in.txt", "--until", "500", "--shot", "100:a.png", "--shot",
+         "200:b.png", "--trace", "t.txt", "--audio-out", "a.wav", "--answer", "cancel", "game"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->inputFile, "in.txt");
@@ -90,15 +90,15 @@ TEST(SingleInstance, SecondPlayerExitsSilently) {
     const std::string env = "SDL_VIDEODRIVER=dummy XDG_RUNTIME_DIR=" + dir.str() + " ";
     std::thread first([&] {
         RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t1.txt") + " " +
-            (dir / "game"));
+                   (dir / "game"));
     });
     // Wait until the first copy is running (its lock file exists and is held).
     for (int i = 0; i < 200 && !std::filesystem::exists(dir / "_Q_O_R_1_8_.lock"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t2.txt") + " " +
-                  (dir / "game")),
+    EXPECT_EQ(RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t2.txt") +
+                         " " + (dir / "game")),
               0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     first.join();

@@ -1,6 +1,7 @@
 // The layers joined in one running engine: skipping by Ctrl and V from click and page waits, the
 // skip window button, the window after a screen effect, the sound commands' script variables, the
-// voice of a skipped line, "btnenable" ending a skip, and the player's settings reaching the layers.
+// voice of a skipped line, "btnenable" ending a skip, and the player's settings reaching the
+// layers.
 #include <gtest/gtest.h>
 
 #include "engine_rig.h"
@@ -15,7 +16,8 @@ constexpr const char* kNumbers[] = {"一", "二", "三", "四", "五", "六", "�
 // Ten texts; the third and the seventh end their pages. `tail` follows them.
 std::string TenTexts(const std::string& tail) {
     std::string s = kWindowSetup;
-    for (int i = 0; i < 10; ++i) s += std::string("文その") + kNumbers[i] + "。" + (i == 2 || i == 6 ? "\\f" : "") + "\n\n";
+    for (int i = 0; i < 10; ++i)
+        s += std::string("文その") + kNumbers[i] + "。" + (i == 2 || i == 6 ? "\\f" : "") + "\n\n";
     return s + tail;
 }
 
@@ -25,12 +27,15 @@ TEST(EngineWiring, CtrlAndVSkipReadTextFromClickAndPageWaits) {
     struct Case {
         const char* what;
         std::vector<std::string> input;
-        int until;        // the end must come before this time
+        int until;         // the end must come before this time
         int modeAtTheEnd;  // V skips on to the next choice; Ctrl's skip ends with the run
     } cases[] = {
         {"Ctrl held from the start", {"0 down ctrl"}, 500, qor::kAdvanceNormal},
         {"Ctrl at the first text's page wait", {"1000 down ctrl"}, 1200, qor::kAdvanceNormal},
-        {"Ctrl at a click wait", {"500 click 400 300", "1000 down ctrl"}, 1200, qor::kAdvanceNormal},
+        {"Ctrl at a click wait",
+         {"500 click 400 300", "1000 down ctrl"},
+         1200,
+         qor::kAdvanceNormal},
         {"V at a page wait", {"1000 key v"}, 1300, qor::kAdvanceSkipToChoice},
         {"V at a click wait", {"500 click 400 300", "1000 key v"}, 1300, qor::kAdvanceSkipToChoice},
     };
@@ -75,13 +80,15 @@ TEST(EngineWiring, VSkipsToTheChoiceAndThePlayerTakesIt) {
     EngineRig rig;
     rig.Script("START", TenTexts("/はい/いいえ//\n%dbg=1\ndebug(%reg)\n後の文。\n\n" + kEnd));
     rig.AllRead();
-    rig.Play({"500 key v", "1500 key down", "1600 key down", "1700 key enter", "2500 click 400 300"},
-             4000);
+    rig.Play(
+        {"500 key v", "1500 key down", "1600 key down", "1700 key enter", "2500 click 400 300"},
+        4000);
     ASSERT_EQ(rig.Events("choice"), (std::vector<std::string>{"はい|いいえ"}));
     EXPECT_LT(rig.TimeOf("choice"), 700);
     const std::vector<std::string> boxes = rig.Events("box");
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "debugコマンド実行|整数変数 reg の値は 1 です。"),
-              boxes.end());
+    EXPECT_NE(
+        std::find(boxes.begin(), boxes.end(), "debugコマンド実行|整数変数 reg の値は 1 です。"),
+        boxes.end());
     EXPECT_GT(rig.TimeOf("おわり"), 2500) << "the text after the choice waited for the click";
 }
 
@@ -113,7 +120,9 @@ TEST(EngineWiring, TheStartskipButtonSkipsToTheChoice) {
 namespace {
 
 // The window's own look at a point of its frame, read off the front screen.
-uint32_t FrontAt(EngineRig& rig, int x, int y) { return rig.core().FrontScreen()[y * 800 + x] & 0xFFFFFF; }
+uint32_t FrontAt(EngineRig& rig, int x, int y) {
+    return rig.core().FrontScreen()[y * 800 + x] & 0xFFFFFF;
+}
 
 // After "efex" the message window and its text are drawn again over the settled scene, so the next
 // text types into the window, not onto the bare scene.
@@ -150,7 +159,8 @@ TEST(EngineWiring, TheSoundCommandsUseTheScriptsVariables) {
     rig.Tone("cv/ko001.wav", 1);
     rig.Script("START", std::string(qortest::kWindowSetup) +
                             "%dbg=1\nbgmon(\"title\",0)\ndebug($bgm)\nbgmoff(1,0)\ndebug($bgm)\n"
-                            "cv(\"xx\")\n$cv=\"ko\"\n「はい。\\c001」\n\n" + kEnd);
+                            "cv(\"xx\")\n$cv=\"ko\"\n「はい。\\c001」\n\n" +
+                            kEnd);
     rig.Play({"0 move 10 10"}, 1500);
     const std::vector<std::string> boxes = rig.Events("box");
     ASSERT_GE(boxes.size(), 2u);
@@ -166,11 +176,13 @@ TEST(EngineWiring, ASkippedVoicePlaysOnlyOnNewLines) {
     for (const bool read : {true, false}) {
         EngineRig rig;
         rig.Tone("cv/ko001.wav", 1);
-        rig.Script("START", std::string(qortest::kWindowSetup) + "cvon(\"ko001\")\n文その一。\n\n" + kEnd);
+        rig.Script("START",
+                   std::string(qortest::kWindowSetup) + "cvon(\"ko001\")\n文その一。\n\n" + kEnd);
         if (read) rig.AllRead();
         rig.Play({"0 down ctrl"}, 1000);
         const std::vector<std::string> sounds = rig.Events("sound");
-        const bool played = std::find(sounds.begin(), sounds.end(), "2 play ko001.wav") != sounds.end();
+        const bool played =
+            std::find(sounds.begin(), sounds.end(), "2 play ko001.wav") != sounds.end();
         EXPECT_EQ(played, !read) << (read ? "read" : "new");
     }
 }
@@ -184,7 +196,9 @@ TEST(EngineWiring, ButtonWaitEndsASkip) {
         const std::vector<uint8_t> bytes = qor::EncodePicture(32, image).file;
         return std::string(bytes.begin(), bytes.end());
     }());
-    rig.Script("START", TenTexts("btn(1)\nbtnset(0,\"b\",100,100,\"\",0,0)\nbtnon(0)\nbtnenable(0)\n" + kEnd));
+    rig.Script(
+        "START",
+        TenTexts("btn(1)\nbtnset(0,\"b\",100,100,\"\",0,0)\nbtnon(0)\nbtnenable(0)\n" + kEnd));
     rig.AllRead();
     rig.Play({"500 key v"}, 1500);
     EXPECT_EQ(rig.Events("text").size(), 10u);
@@ -198,7 +212,8 @@ TEST(EngineWiring, ButtonWaitEndsASkip) {
 // the transitions, which then end at once.
 TEST(EngineWiring, TheSettingsReachTheLayers) {
     EngineRig rig;
-    rig.Script("START", std::string(qortest::kWindowSetup) + "%dbg=1\nud(1,2000)\ndebug(\"after\")\n^ret\n::END\n");
+    rig.Script("START", std::string(qortest::kWindowSetup) +
+                            "%dbg=1\nud(1,2000)\ndebug(\"after\")\n^ret\n::END\n");
     ASSERT_TRUE(rig.Start({}, 3000));
     qor::Engine& e = rig.engine();
     EXPECT_EQ(e.sound.settings.musicVolume, 70);

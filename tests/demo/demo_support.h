@@ -12,21 +12,29 @@
 
 namespace qortest {
 
-inline std::string DemoDir() { return std::string(QOR_BINARY_DIR) + "/demo"; }
-inline bool DemoBuilt() { return std::filesystem::exists(DemoDir() + "/SCR.AOS"); }
+inline std::string DemoDir() {
+    return std::string(QOR_BINARY_DIR) + "/demo";
+}
+inline bool DemoBuilt() {
+    return std::filesystem::exists(DemoDir() + "/SCR.AOS");
+}
 
 // A game folder of its own for one run: the archives of the built demo, no save folder.
 inline void CopyDemo(const std::string& to) {
     std::filesystem::create_directories(to);
     for (const auto& e : std::filesystem::directory_iterator(DemoDir()))
-        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename());
+        if (e.is_regular_file())
+            std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename());
 }
 
 // The "text NAME|TEXT" trace events a demo script shows, in order: a text line's name label and
 // its full-width characters, with the physical lines it continues on.
 inline std::vector<std::string> ScriptTextEvents(const std::string& scriptName) {
-    const auto lines = ReadLines(std::string(QOR_SOURCE_DIR) + "/demo/scripts/" + scriptName + ".txt");
-    auto isText = [](const std::string& l) { return !l.empty() && (static_cast<unsigned char>(l[0]) >= 0x80 || l[0] == '['); };
+    const auto lines =
+        ReadLines(std::string(QOR_SOURCE_DIR) + "/demo/scripts/" + scriptName + ".txt");
+    auto isText = [](const std::string& l) {
+        return !l.empty() && (static_cast<unsigned char>(l[0]) >= 0x80 || l[0] == '[');
+    };
     auto wide = [](const std::string& s) {
         std::string out;
         for (unsigned char c : s)
@@ -37,7 +45,8 @@ inline std::vector<std::string> ScriptTextEvents(const std::string& scriptName) 
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!isText(lines[i])) continue;
         std::string line = lines[i];
-        while (i + 1 < lines.size() && !lines[i + 1].empty() && static_cast<unsigned char>(lines[i + 1][0]) >= 0x80)
+        while (i + 1 < lines.size() && !lines[i + 1].empty() &&
+               static_cast<unsigned char>(lines[i + 1][0]) >= 0x80)
             line += lines[++i];
         std::string name;
         if (line[0] == '[') {

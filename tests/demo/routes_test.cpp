@@ -11,9 +11,10 @@ void PlayRoute(const std::string& input, const std::string& ending) {
     TempDir dir;
     CopyDemo(dir / "game");
     const std::string trace = dir / "trace.txt";
-    ASSERT_EQ(RunCommand(QorBinary() + " --headless --input " + QOR_SOURCE_DIR + "/demo/tests/" + input +
-                         " --until-stop --trace " + trace + " " + (dir / "game") + " >/dev/null 2>&1"),
-              0);
+    ASSERT_EQ(
+        RunCommand(QorBinary() + " --headless --input " + QOR_SOURCE_DIR + "/demo/tests/" + input +
+                   " --until-stop --trace " + trace + " " + (dir / "game") + " >/dev/null 2>&1"),
+        0);
 
     std::vector<std::string> expected = ScriptTextEvents("STORY");
     const size_t storyLines = expected.size();
@@ -34,7 +35,11 @@ void PlayRoute(const std::string& input, const std::string& ending) {
     EXPECT_EQ(boxes[0], "box 確認|終了してもよろしいですか？");
 }
 
-TEST(DemoRoutes, RouteAEndsWithTheLanterns) { PlayRoute("route-a.txt", "ROUTE_A"); }
-TEST(DemoRoutes, RouteBEndsOnTheMorningAfter) { PlayRoute("route-b.txt", "ROUTE_B"); }
+TEST(DemoRoutes, RouteAEndsWithTheLanterns) {
+    PlayRoute("route-a.txt", "ROUTE_A");
+}
+TEST(DemoRoutes, RouteBEndsOnTheMorningAfter) {
+    PlayRoute("route-b.txt", "ROUTE_B");
+}
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The effect commands through the scene: transitions, fades and sprite effects run by the scene's
 // update on the virtual clock, the wave and the particle layer drawn where the scene composes.
+#include "effects/effects_layer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "effects/effects_layer.h"
 #include "scene/scene_fixture.h"
 
 namespace qor::test {
@@ -36,7 +37,7 @@ struct FakeEffectsHost final : IEffectsHost {
 };
 
 class EffectsLayerTest : public SceneTest {
-protected:
+  protected:
     EffectsLayerTest() {
         effectsHost.vectorFlag = &vectorFlag;
         effectsHost.pump = host.pump;
@@ -158,7 +159,7 @@ TEST_F(EffectsLayerTest, ShakeTakesSixUpdatesAndRestsAtTheEnd) {
     Run(cmd::chon, {1, "chara", 100, 100, 0, 0});
     Run(cmd::ef, {-1, 11});
     EXPECT_EQ(effects->windowsHiddenByEffect, 0);  // shakes keep the window
-    Update();  // step 0: everything 8 to the left
+    Update();                                      // step 0: everything 8 to the left
     EXPECT_EQ(At(screens.front, 93, 110), 0x00C000u);
     EXPECT_EQ(At(screens.front, 795, 300), 0u);  // the background moved too
     Update();

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "effects/rig.h"
-#include "golden_image.h"
 #include "effects/raster_wave.h"
+#include "effects/rig.h"
 #include "effects/transition_timing.h"
+#include "golden_image.h"
 
 namespace qor::test {
 namespace {
@@ -24,7 +24,8 @@ void DiagonalMask(std::vector<uint8_t>& mask) {
 // A 1000x700 translucent haze that tiles without seams: soft bands with transparent gaps.
 CBuffer HazePicture() {
     return MakeImage(1000, 700, nullptr, [](int x, int y) {
-        const double v = 0.5 + 0.5 * std::sin(2 * M_PI * x / 250 + 2 * std::sin(2 * M_PI * y / 350));
+        const double v =
+            0.5 + 0.5 * std::sin(2 * M_PI * x / 250 + 2 * std::sin(2 * M_PI * y / 350));
         const uint32_t a = static_cast<uint32_t>(v * v * 160);
         return (a << 24) | 0xE8F0FFu;
     });
@@ -46,10 +47,17 @@ TEST(Golden, TransitionFamilies) {
         const char* name;
         int kind, p1, p2, updates;
     } cases[] = {
-        {"cut", 0, 0, 0, 0},         {"crossfade", 1, 500, 0, 8}, {"mask", 2, 0, 1000, 12},
-        {"blinds-left", 10, 0, 0, 6}, {"blinds-bottom", 13, 24, 0, 9},
-        {"wipe-top", 17, 0, 0, 30},  {"wipe-right", 16, 0, 0, 40}, {"zoom-in-held", 19, 1000, 0, 15},
-        {"dither", 24, 1000, 0, 15}, {"iris", 29, 1000, 0, 15},  {"mosaic", 31, 1000, 0, 5},
+        {"cut", 0, 0, 0, 0},
+        {"crossfade", 1, 500, 0, 8},
+        {"mask", 2, 0, 1000, 12},
+        {"blinds-left", 10, 0, 0, 6},
+        {"blinds-bottom", 13, 24, 0, 9},
+        {"wipe-top", 17, 0, 0, 30},
+        {"wipe-right", 16, 0, 0, 40},
+        {"zoom-in-held", 19, 1000, 0, 15},
+        {"dither", 24, 1000, 0, 15},
+        {"iris", 29, 1000, 0, 15},
+        {"mosaic", 31, 1000, 0, 5},
     };
     for (const Case& c : cases) {
         EffectsRig rig;
@@ -61,8 +69,10 @@ TEST(Golden, TransitionFamilies) {
 }
 
 TEST(Golden, Fades) {
-    const std::pair<const char*, int> cases[] = {{"bout", kOpFadeOutBlack}, {"bin", kOpFadeInBlack},
-                                                 {"wout", kOpFadeOutWhite}, {"win", kOpFadeInWhite}};
+    const std::pair<const char*, int> cases[] = {{"bout", kOpFadeOutBlack},
+                                                 {"bin", kOpFadeInBlack},
+                                                 {"wout", kOpFadeOutWhite},
+                                                 {"win", kOpFadeInWhite}};
     for (auto [name, code] : cases) {
         EffectsRig rig;
         rig.effects->Fade(code, 800);
@@ -117,7 +127,8 @@ void DrawNumber(RgbaImage& im, int x, int y, int n) {
                 const bool on = bits >> (14 - (r * 3 + c)) & 1;
                 for (int dy = -1; dy < 4; ++dy)
                     for (int dx = -1; dx < 4; ++dx) {
-                        const int px = x + static_cast<int>(k) * 12 + c * 3 + dx, py = y + r * 3 + dy;
+                        const int px = x + static_cast<int>(k) * 12 + c * 3 + dx,
+                                  py = y + r * 3 + dy;
                         if (px < 0 || py < 0 || px >= im.width || py >= im.height) continue;
                         uint32_t& p = im.pixels[py * im.width + px];
                         if (on && dx >= 0 && dx < 3 && dy >= 0 && dy < 3)
@@ -148,8 +159,8 @@ TEST(Golden, ContactSheetOfAllKindsHalfWay) {
         const bool strips = f == UdFamily::Blinds || f == UdFamily::Wipe;
         rig.effects->Ud(kind, f == UdFamily::Mask || strips ? 0 : 1000, "diag", 1000);
         // Half-way: half the strips, half the time (a quarter for the two-phase kinds' first half).
-        const int updates = f == UdFamily::Blinds ? 6
-                            : f == UdFamily::Wipe ? 40
+        const int updates = f == UdFamily::Blinds     ? 6
+                            : f == UdFamily::Wipe     ? 40
                             : f == UdFamily::TwoPhase ? 4
                                                       : 15;
         RunUpdates(rig, updates);
@@ -163,9 +174,9 @@ TEST(Golden, ContactSheetOfAllKindsHalfWay) {
                 sheet.pixels[(oy + y) * sheet.width + ox + x] = *tile.Pixel(x, y) | 0xFF000000u;
         DrawNumber(sheet, ox + 5, oy + 5, kind);
     }
-    EXPECT_TRUE(qortest::MatchesGoldenFile(std::string(QOR_SOURCE_DIR) + "/docs/ud-contact-sheet.png",
-                                           sheet.pixels.data(), sheet.width, sheet.height,
-                                           sheet.width));
+    EXPECT_TRUE(
+        qortest::MatchesGoldenFile(std::string(QOR_SOURCE_DIR) + "/docs/ud-contact-sheet.png",
+                                   sheet.pixels.data(), sheet.width, sheet.height, sheet.width));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "graphics/blit.h"
 #include "effects/screen_effects.h"
+#include "graphics/blit.h"
 #include "graphics/support.h"
 #include "graphics/virtual_screen.h"
 #include "script/operation_queue.h"
@@ -106,6 +106,8 @@ struct EffectsRig final : IScreenEffectsHost {
     }
 };
 
-inline int Channel(uint32_t px, int c) { return (px >> (8 * c)) & 0xFF; }
+inline int Channel(uint32_t px, int c) {
+    return (px >> (8 * c)) & 0xFF;
+}
 
 }  // namespace qor::test

@@ -28,11 +28,13 @@ RgbaImage Image(int w, int h, uint32_t (*f)(int, int)) {
 uint32_t Dusk(int x, int y) {
     const int dx = x - 260, dy = y - 230;
     if (dx * dx + dy * dy < 110 * 110) return 0xFFF0E6B4u;
-    return 0xFF000000u | ((30 + x * 60 / 799) << 16) | ((40 + y * 90 / 599) << 8) | (120 + y * 110 / 599);
+    return 0xFF000000u | ((30 + x * 60 / 799) << 16) | ((40 + y * 90 / 599) << 8) |
+           (120 + y * 110 / 599);
 }
 uint32_t Field(int x, int y) {
     if (x % 50 < 3 || y % 50 < 3) return 0xFF302818u;
-    return 0xFF000000u | ((230 - y * 80 / 599) << 16) | ((90 + x * 120 / 799) << 8) | (40 + (x + y) % 50);
+    return 0xFF000000u | ((230 - y * 80 / 599) << 16) | ((90 + x * 120 / 799) << 8) |
+           (40 + (x + y) % 50);
 }
 uint32_t Figure(int x, int y) {
     const int dx = x - 60, dy = y - 90;
@@ -48,7 +50,7 @@ uint32_t Haze(int x, int y) {
 }
 
 class EffectRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game = dir.str() + "/game";
         fs::create_directories(game + "/grp");
@@ -65,13 +67,16 @@ protected:
     }
     // Runs `body` after a scene of dusk with a figure on it and shoots the front screen at `ms`.
     ::testing::AssertionResult Shot(const std::string& name, const std::string& body, int ms) {
-        const std::string script = "::START\nspr(4)\nbgon(\"dusk\",0,0)\nchon(1,\"figure\",600,300,0,0)\nud(0)\n" +
-                                   body + "\nwait(20000)\n::END\n";
+        const std::string script =
+            "::START\nspr(4)\nbgon(\"dusk\",0,0)\nchon(1,\"figure\",600,300,0,0)\nud(0)\n" + body +
+            "\nwait(20000)\n::END\n";
         qortest::WriteFile(game + "/txt/START.TXT", script);
         const std::string png = dir.str() + "/" + name + ".png";
-        const std::string cmd = qortest::QorBinary() + " --headless --until " + std::to_string(ms + 100) +
-                                " --shot " + std::to_string(ms) + ":" + png + " " + game + " >/dev/null 2>&1";
-        if (qortest::RunCommand(cmd) != 0) return ::testing::AssertionFailure() << "run failed: " << cmd;
+        const std::string cmd = qortest::QorBinary() + " --headless --until " +
+                                std::to_string(ms + 100) + " --shot " + std::to_string(ms) + ":" +
+                                png + " " + game + " >/dev/null 2>&1";
+        if (qortest::RunCommand(cmd) != 0)
+            return ::testing::AssertionFailure() << "run failed: " << cmd;
         const auto shot = platform::ReadPng(png);
         if (!shot) return ::testing::AssertionFailure() << "no shot " << png;
         return qortest::MatchesGolden("run-" + name, shot->pixels.data(), shot->width, shot->height,

@@ -13,8 +13,9 @@ Operation Ef(int x, int y, int a, int t, int u = 0, int x0 = 0, int y0 = 0) {
 }
 
 TEST(SpriteEffectSteps, OperationCodes) {
-    const std::pair<int, int> table[] = {{1, 39}, {9, 47}, {11, 48}, {12, 49}, {16, 50}, {17, 51},
-                                         {18, 52}, {19, 53}, {20, 54}, {28, 62}, {29, 63}, {30, 64}};
+    const std::pair<int, int> table[] = {{1, 39},  {9, 47},  {11, 48}, {12, 49},
+                                         {16, 50}, {17, 51}, {18, 52}, {19, 53},
+                                         {20, 54}, {28, 62}, {29, 63}, {30, 64}};
     for (auto [kind, code] : table) {
         EXPECT_EQ(SpriteEffectOperation(kind), code) << kind;
         EXPECT_EQ(SpriteEffectKind(code), kind) << code;
@@ -56,7 +57,7 @@ TEST(SpriteEffectSteps, MovesFadesAndSplits) {
     EXPECT_TRUE(MovingEnd(7, move).clear);
 
     const Operation split = Ef(0, 0, 0, 1000, 40, 200, 80);  // separation 40 around (200, 80)
-    f = MovingFrame(8, split, 250);  // s' = 40 - 10, fading in
+    f = MovingFrame(8, split, 250);                          // s' = 40 - 10, fading in
     ASSERT_EQ(f.count, 2);
     EXPECT_EQ(f.draws[0].x, 230);
     EXPECT_EQ(f.draws[1].x, 170);

@@ -10,7 +10,8 @@ namespace {
 
 TEST(EffectTables, SineAndRandomTablesFollowTheirDefinitions) {
     for (int i = 0; i <= 64; ++i)
-        EXPECT_EQ(kSineTable[i], static_cast<int>(std::floor(32 + 32 * std::sin(2 * M_PI * i / 64) + 0.5)))
+        EXPECT_EQ(kSineTable[i],
+                  static_cast<int>(std::floor(32 + 32 * std::sin(2 * M_PI * i / 64) + 0.5)))
             << i;
     EXPECT_EQ(kSineTable[16], 64);
     EXPECT_EQ(kSineTable[48], 0);
@@ -25,9 +26,9 @@ TEST(EffectTables, WaveRowShifts) {
     // The upper half of the table moves rows left, the lower half right; amplitude 0 keeps them.
     EXPECT_EQ(WaveRowShift(16, 64), -16);  // (64-32)*64/64 = 32, halved
     EXPECT_EQ(WaveRowShift(48, 64), 16);
-    EXPECT_EQ(WaveRowShift(8, 64), -11);   // T=55: 23/2
-    EXPECT_EQ(WaveRowShift(8, 30), -5);    // trunc(23*30/64)=10, /2
-    EXPECT_EQ(WaveRowShift(40, 30), 5);    // T=9: same distance the other way
+    EXPECT_EQ(WaveRowShift(8, 64), -11);  // T=55: 23/2
+    EXPECT_EQ(WaveRowShift(8, 30), -5);   // trunc(23*30/64)=10, /2
+    EXPECT_EQ(WaveRowShift(40, 30), 5);   // T=9: same distance the other way
     EXPECT_EQ(WaveRowShift(0, 64), 0);
     EXPECT_EQ(WaveRowShift(16, -2), 0);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(WaveRowShift(i, 0), 0);

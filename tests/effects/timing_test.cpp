@@ -36,7 +36,7 @@ TEST(TransitionTiming, MaskWeight) {
     // Old until q passes m, then linear over 256 units of q, new from q = m + 256.
     struct Case {
         int m, q, w;
-    } cases[] = {{0, 0, 128}, {0, 128, 64}, {0, 255, 0}, {0, 256, 0},  {100, 100, 128},
+    } cases[] = {{0, 0, 128},    {0, 128, 64},  {0, 255, 0},     {0, 256, 0},    {100, 100, 128},
                  {100, 228, 64}, {100, 356, 0}, {255, 256, 127}, {255, 384, 63}, {255, 511, 0}};
     for (const Case& c : cases) EXPECT_EQ(MaskWeight(c.m, c.q), c.w) << c.m << " " << c.q;
 }

@@ -13,7 +13,7 @@ TEST(Transitions, CrossFadeTakesAboutFifteenUpdatesForHalfASecond) {
     EXPECT_EQ(rig.composed, 1);
     EXPECT_TRUE(rig.Running());
     EXPECT_TRUE(rig.FrontIs(OldPixel));  // the starting picture is shown first
-    rig.Update();  // 33 ms: p = 33 x 256 / 500 = 16
+    rig.Update();                        // 33 ms: p = 33 x 256 / 500 = 16
     EXPECT_EQ(rig.effects->crossFade, 16);
     const uint32_t o = OldPixel(100, 50), n = NewPixel(100, 50);
     for (int c = 0; c < 3; ++c)
@@ -90,7 +90,7 @@ TEST(Transitions, MaskDarkAreasChangeFirstAndAMissingMaskKeepsThePrevious) {
         return false;
     };
     rig.effects->Ud(2, 0, "none", 1000);
-    while (rig.Running() && rig.now - 1000 < 520) rig.Update();  // 528 ms: q = 270
+    while (rig.Running() && rig.now - 1000 < 520) rig.Update();    // 528 ms: q = 270
     EXPECT_EQ(rig.Front(10, 10), NewPixel(10, 10) & 0xFFFFFF);     // value 0: done at q = 256
     const uint32_t o = OldPixel(700, 10), f = rig.Front(700, 10);  // value 255: barely started
     EXPECT_NEAR(Channel(f, 1), Channel(o, 1), Channel(o, 1) / 40 + 2);
@@ -108,7 +108,8 @@ TEST(Transitions, MaskBlendIsExactForEveryMaskValue) {
                 const uint32_t o = OldPixel(x, y), n = NewPixel(x, y), f = rig.Front(x, y);
                 const int w = MaskWeight(mask[y * 800 + x], q);
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(Channel(f, c), Channel(n, c) + (((Channel(o, c) - Channel(n, c)) * w) >> 7))
+                    ASSERT_EQ(Channel(f, c),
+                              Channel(n, c) + (((Channel(o, c) - Channel(n, c)) * w) >> 7))
                         << x << "," << y << " q " << q;
             }
     }
@@ -144,7 +145,7 @@ TEST(Transitions, WipeFollowsItsFormula) {
     EXPECT_EQ(rig.Front(0, 0), OldPixel(0, 0) & 0xFFFFFF);
     EXPECT_EQ(rig.Front(10, 0), NewPixel(10, 0) & 0xFFFFFF);  // 12 x 1 - 2
     EXPECT_EQ(rig.Front(11, 0), OldPixel(11, 0) & 0xFFFFFF);
-    rig.Update();                                             // t = -1
+    rig.Update();  // t = -1
     EXPECT_EQ(rig.Front(11, 0), NewPixel(11, 0) & 0xFFFFFF);
     EXPECT_EQ(rig.Front(0, 0), OldPixel(0, 0) & 0xFFFFFF);
     rig.Update();  // t = 0: column 0 of the first strip
@@ -156,7 +157,7 @@ TEST(Transitions, WipeFollowsItsFormula) {
 TEST(Transitions, FadesDarkenAndBrightenAndEndFlat) {
     struct Case {
         int code;
-        int sign;      // +1 darker, -1 lighter
+        int sign;  // +1 darker, -1 lighter
         bool out;
         uint32_t end;  // the colour an outgoing fade ends on
         int faded;

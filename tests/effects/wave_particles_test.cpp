@@ -1,15 +1,17 @@
 // The raster wave on the screens and the particle layer's drawing of weather and filter.
 #include <gtest/gtest.h>
 
-#include "effects/rig.h"
 #include "effects/effect_tables.h"
-#include "graphics/picture.h"
 #include "effects/raster_wave.h"
+#include "effects/rig.h"
+#include "graphics/picture.h"
 
 namespace qor::test {
 namespace {
 
-uint32_t Stripes(int x, int y) { return static_cast<uint32_t>(0xFF000000u | (x & 0xFF) | ((x >> 8) << 8) | ((y & 0xFF) << 16)); }
+uint32_t Stripes(int x, int y) {
+    return static_cast<uint32_t>(0xFF000000u | (x & 0xFF) | ((x >> 8) << 8) | ((y & 0xFF) << 16));
+}
 
 TEST(RasterWave, RowsShiftBySineTable) {
     TestPlatform platform;
@@ -165,7 +167,8 @@ TEST(ParticleLayer, FilterTilesThePictureOverTheScreen) {
     ParticleLayer layer(off, nullptr);
     const int W = 1000, H = 700;
     auto pix = [](int x, int y) {
-        return static_cast<uint32_t>(0xFF000000u | (x * 7 & 0xFF) | ((y * 3 & 0xFF) << 8) | ((x / 4 & 0xFF) << 16));
+        return static_cast<uint32_t>(0xFF000000u | (x * 7 & 0xFF) | ((y * 3 & 0xFF) << 8) |
+                                     ((x / 4 & 0xFF) << 16));
     };
     layer.Filter(1, "fog", 0, 0, [&](std::string_view name, CBuffer& out) {
         EXPECT_EQ(name, "fog");

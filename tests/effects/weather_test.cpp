@@ -1,10 +1,10 @@
 // Weather particles and the scroll filter: start positions, motion, wrap, fades and tiling.
+#include "effects/weather.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "effects/weather.h"
 
 namespace qor {
 namespace {
@@ -61,13 +61,13 @@ TEST(Weather, SnowMovesSwaysAndWraps) {
         int wantX, wantY;
         bool visible;
     } cases[] = {
-        {799, 100, 16, 0, -16, 102, true},  // S[16] = 64 sways +1, leaves the right edge
-        {100, 100, 0, 0, 100, 102, true},   // S[0] = 32: no sway
-        {100, 100, 48, 0, 99, 102, true},   // S[48] = 0: one to the left
-        {100, 0, 16, 0, 100, 2, true},      // at y <= 0 nothing sways
-        {100, 100, 16, 1, 101, 103, true},  // big flakes fall 3
-        {100, 598, 32, 0, 100, 600, false}, // below the screen: gone for this draw
-        {100, 600, 32, 0, 7, -9, false},    // 602: back to its start (7, -9)
+        {799, 100, 16, 0, -16, 102, true},   // S[16] = 64 sways +1, leaves the right edge
+        {100, 100, 0, 0, 100, 102, true},    // S[0] = 32: no sway
+        {100, 100, 48, 0, 99, 102, true},    // S[48] = 0: one to the left
+        {100, 0, 16, 0, 100, 2, true},       // at y <= 0 nothing sways
+        {100, 100, 16, 1, 101, 103, true},   // big flakes fall 3
+        {100, 598, 32, 0, 100, 600, false},  // below the screen: gone for this draw
+        {100, 600, 32, 0, 7, -9, false},     // 602: back to its start (7, -9)
     };
     for (const Case& c : cases) {
         Particle p;
@@ -215,7 +215,7 @@ TEST(ScrollFilter, FadeInScrollAndStop) {
     ScrollFilter f;
     f.stepX = 2;
     f.Started("fog", 800, 600);
-    const int want[] = {64, 111, 147, 174, 194, 209, 220, 228, 234,
+    const int want[] = {64,  111, 147, 174, 194, 209, 220, 228, 234,
                         239, 243, 246, 248, 249, 250, 251, 252, 252};
     for (int o : want) {
         int area = 0, seen = -1;

@@ -1,4 +1,6 @@
 // Fuzz target: the archive reader opening and reading an arbitrary file.
+#include "resources/arc.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "resources/arc.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("qor-fuzz-arc-" + std::to_string(std::random_device()()) + ".AOS")).string();
+        (std::filesystem::temp_directory_path() /
+         ("qor-fuzz-arc-" + std::to_string(std::random_device()()) + ".AOS"))
+            .string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

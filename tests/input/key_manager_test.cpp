@@ -1,11 +1,11 @@
 // Logical keys from the keyboard and mouse state, the cursor point rules, and the cursor glide.
-#include <gtest/gtest.h>
+#include "input/key_manager.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <thread>
 
-#include "input/key_manager.h"
 #include "input/logical_keys.h"
 #include "platform/input_state.h"
 #include "platform/sdl_keymap.h"
@@ -26,13 +26,22 @@ TEST(KeyManager, EachLogicalKeyAnswersToItsPhysicalKeys) {
         uint32_t key;
         std::vector<int> codes;
     } cases[] = {
-        {key::kDecide, {kEnter, kNumpadEnter}}, {key::kCancel, {kSpace}},
-        {key::kUp, {kUp, kNumpad8}},            {key::kDown, {kDown, kNumpad2}},
-        {key::kLeft, {kLeft, kNumpad4}},        {key::kRight, {kRight, kNumpad6}},
-        {key::kShift, {kLeftShift, kRightShift}}, {key::kControl, {kLeftCtrl, kRightCtrl}},
-        {key::kPageUp, {kPageUp}},              {key::kPageDown, {kPageDown}},
-        {key::kHome, {kHome}},                  {key::kEnd, {kEnd}},
-        {key::kZ, {kZ}}, {key::kX, {kX}}, {key::kC, {kC}}, {key::kV, {kV}},
+        {key::kDecide, {kEnter, kNumpadEnter}},
+        {key::kCancel, {kSpace}},
+        {key::kUp, {kUp, kNumpad8}},
+        {key::kDown, {kDown, kNumpad2}},
+        {key::kLeft, {kLeft, kNumpad4}},
+        {key::kRight, {kRight, kNumpad6}},
+        {key::kShift, {kLeftShift, kRightShift}},
+        {key::kControl, {kLeftCtrl, kRightCtrl}},
+        {key::kPageUp, {kPageUp}},
+        {key::kPageDown, {kPageDown}},
+        {key::kHome, {kHome}},
+        {key::kEnd, {kEnd}},
+        {key::kZ, {kZ}},
+        {key::kX, {kX}},
+        {key::kC, {kC}},
+        {key::kV, {kV}},
     };
     auto p = Headless();
     CKeyManager keys(*p);
@@ -56,8 +65,8 @@ TEST(KeyManager, MouseButtonsCountOnlyInsideTheBoundsBothEndsIncluded) {
     struct Case {
         int x, y;
         bool inside;
-    } cases[] = {{0, 0, true}, {800, 600, true}, {801, 300, false}, {400, 601, false},
-                 {-1, 10, false}, {400, 300, true}};
+    } cases[] = {{0, 0, true},      {800, 600, true}, {801, 300, false},
+                 {400, 601, false}, {-1, 10, false},  {400, 300, true}};
     auto p = Headless();
     CKeyManager keys(*p);
     keys.SetBounds(800, 600);
@@ -109,18 +118,30 @@ TEST(KeyManager, SdlScancodesMapToTheEngineScanCodes) {
     struct Case {
         int sdl, code;
     } cases[] = {
-        {SDL_SCANCODE_RETURN, kEnter},     {SDL_SCANCODE_KP_ENTER, kNumpadEnter},
-        {SDL_SCANCODE_SPACE, kSpace},      {SDL_SCANCODE_UP, kUp},
-        {SDL_SCANCODE_KP_8, kNumpad8},     {SDL_SCANCODE_DOWN, kDown},
-        {SDL_SCANCODE_KP_2, kNumpad2},     {SDL_SCANCODE_LEFT, kLeft},
-        {SDL_SCANCODE_KP_4, kNumpad4},     {SDL_SCANCODE_RIGHT, kRight},
-        {SDL_SCANCODE_KP_6, kNumpad6},     {SDL_SCANCODE_LSHIFT, kLeftShift},
-        {SDL_SCANCODE_RSHIFT, kRightShift}, {SDL_SCANCODE_LCTRL, kLeftCtrl},
-        {SDL_SCANCODE_RCTRL, kRightCtrl},  {SDL_SCANCODE_PAGEUP, kPageUp},
-        {SDL_SCANCODE_PAGEDOWN, kPageDown}, {SDL_SCANCODE_HOME, kHome},
-        {SDL_SCANCODE_END, kEnd},          {SDL_SCANCODE_Z, kZ},
-        {SDL_SCANCODE_X, kX},              {SDL_SCANCODE_C, kC},
-        {SDL_SCANCODE_V, kV},              {SDL_SCANCODE_A, 0},
+        {SDL_SCANCODE_RETURN, kEnter},
+        {SDL_SCANCODE_KP_ENTER, kNumpadEnter},
+        {SDL_SCANCODE_SPACE, kSpace},
+        {SDL_SCANCODE_UP, kUp},
+        {SDL_SCANCODE_KP_8, kNumpad8},
+        {SDL_SCANCODE_DOWN, kDown},
+        {SDL_SCANCODE_KP_2, kNumpad2},
+        {SDL_SCANCODE_LEFT, kLeft},
+        {SDL_SCANCODE_KP_4, kNumpad4},
+        {SDL_SCANCODE_RIGHT, kRight},
+        {SDL_SCANCODE_KP_6, kNumpad6},
+        {SDL_SCANCODE_LSHIFT, kLeftShift},
+        {SDL_SCANCODE_RSHIFT, kRightShift},
+        {SDL_SCANCODE_LCTRL, kLeftCtrl},
+        {SDL_SCANCODE_RCTRL, kRightCtrl},
+        {SDL_SCANCODE_PAGEUP, kPageUp},
+        {SDL_SCANCODE_PAGEDOWN, kPageDown},
+        {SDL_SCANCODE_HOME, kHome},
+        {SDL_SCANCODE_END, kEnd},
+        {SDL_SCANCODE_Z, kZ},
+        {SDL_SCANCODE_X, kX},
+        {SDL_SCANCODE_C, kC},
+        {SDL_SCANCODE_V, kV},
+        {SDL_SCANCODE_A, 0},
         {SDL_SCANCODE_F1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::ScanCodeFromSdl(c.sdl), c.code) << c.sdl;
@@ -130,15 +151,15 @@ TEST(CursorGlide, AxisSteps) {
     struct Case {
         int current, target, next;
     } cases[] = {
-        {0, 1, 1},      // less than a pixel of step: snap
-        {0, 2, 2},      // 0.932: snap
-        {0, 3, 1},      // 1.398 truncated
-        {0, 100, 46},   // 46.6 truncated
-        {100, 0, 54},   // towards zero on the way down
-        {50, 50, 50},
-        {0, -3, -1},
+        {0, 1, 1},     // less than a pixel of step: snap
+        {0, 2, 2},     // 0.932: snap
+        {0, 3, 1},     // 1.398 truncated
+        {0, 100, 46},  // 46.6 truncated
+        {100, 0, 54},  // towards zero on the way down
+        {50, 50, 50}, {0, -3, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(GlideAxis(c.current, c.target), c.next) << c.current << "->" << c.target;
+    for (const Case& c : cases)
+        EXPECT_EQ(GlideAxis(c.current, c.target), c.next) << c.current << "->" << c.target;
 }
 
 TEST(CursorGlide, HundredPixelsTakeAboutEightTicksAndTheMainThreadWarps) {

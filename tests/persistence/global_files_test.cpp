@@ -1,28 +1,32 @@
 // The global variable and read-mark files: their layout, reading back, damaged files, first start
 // and failed writes.
+#include "persistence/global_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "persistence/global_files.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace qor;
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
-constexpr uint8_t S(char c) { return static_cast<uint8_t>(static_cast<uint8_t>(c) - kGlobalNameScramble); }
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+    return {v.begin(), v.end()};
+}
+constexpr uint8_t S(char c) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(c) - kGlobalNameScramble);
+}
 constexpr uint8_t kEnd = static_cast<uint8_t>(0 - kGlobalNameScramble);
 
 TEST(GlobalFile, LayoutOfNamesTypesAndValues) {
     NamedValueList g;
-    g.AppendInt("abc", 5);      // 3 bytes: the terminator fills the first word, a second follows
+    g.AppendInt("abc", 5);        // 3 bytes: the terminator fills the first word, a second follows
     g.AppendString("ab", "xyz");  // 2 bytes: one word; the value's terminator fills its word
     const std::vector<uint8_t> want = {
-        S('a'), S('b'), S('c'), kEnd, 0, 0, 0, 0, '%', 0, 0, 0, 5, 0, 0, 0,
-        S('a'), S('b'), kEnd, 0, '$', 0, 0, 0, 'x', 'y', 'z', 0,
-        'R', 'F', 0, 0};
+        S('a'), S('b'), S('c'), kEnd, 0,   0, 0, 0, '%', 0,   0,   0, 5,   0,   0, 0,
+        S('a'), S('b'), kEnd,   0,    '$', 0, 0, 0, 'x', 'y', 'z', 0, 'R', 'F', 0, 0};
     EXPECT_EQ(EncodeGlobals(g), want);
     EXPECT_EQ(EncodeGlobals(NamedValueList{}), Bytes({'R', 'F', 0, 0}));
 }
@@ -59,13 +63,14 @@ TEST(ReadMarkFile, LayoutAndDamage) {
     const std::vector<uint8_t> bytes = EncodeReadMarks(m);
     std::vector<uint8_t> want;
     for (char c : std::string("START,START,")) want.push_back(static_cast<uint8_t>(c));
-    want.insert(want.end(), {0, 0, 0, 0, '%', 0, 0, 0, 12, 0, 0, 0, 'A', ',', 'B', ',', 'c', 0, 0, 0,
-                             '%', 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0});
+    want.insert(want.end(), {0,   0, 0, 0, '%', 0, 0, 0, 12, 0, 0, 0, 'A', ',', 'B', ',',
+                             'c', 0, 0, 0, '%', 0, 0, 0, 3,  0, 0, 0, 0,   0,   0,   0});
     EXPECT_EQ(bytes, want);
     const NamedValueList back = DecodeReadMarks(bytes);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back.Find("A,B,c")->i, 3);
-    for (size_t n = 0; n < bytes.size(); ++n) EXPECT_LE(DecodeReadMarks(std::span(bytes).first(n)).size(), 2u);
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_LE(DecodeReadMarks(std::span(bytes).first(n)).size(), 2u);
     // A key with no terminator before the end of the file adds nothing.
     EXPECT_TRUE(DecodeReadMarks(Bytes({'a', 'b', 'c', 'd'})).empty());
 }
@@ -103,7 +108,9 @@ TEST(GlobalFiles, FirstStartCreatesThemAndAWriteReplacesWhole) {
     std::filesystem::create_directories(f.dir / "save/readal.dat");
     m.AppendInt("k", 1);
     EXPECT_FALSE(SaveReadMarks(*f.platform, f.dir.str(), m));
-    EXPECT_NE(qortest::ReadFile(f.dir / "trace.txt").find("box 確認|既読情報のセーブに失敗しました。"), std::string::npos);
+    EXPECT_NE(
+        qortest::ReadFile(f.dir / "trace.txt").find("box 確認|既読情報のセーブに失敗しました。"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ void PutLe32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 // An archive laid out by hand, so a test can state fields the writer would never produce.
-std::vector<uint8_t> RawArchive(const std::vector<RawEntry>& entries, const std::vector<uint8_t>& data,
-                                uint32_t extraDirBytes = 0) {
+std::vector<uint8_t> RawArchive(const std::vector<RawEntry>& entries,
+                                const std::vector<uint8_t>& data, uint32_t extraDirBytes = 0) {
     const uint32_t dirSize = uint32_t(entries.size()) * 40 + extraDirBytes;
     std::vector<uint8_t> a(273 + dirSize, 0xEE);
     std::fill(a.begin(), a.begin() + 273, 0);
@@ -45,7 +45,7 @@ std::vector<uint8_t> RawArchive(const std::vector<RawEntry>& entries, const std:
 }
 
 class ArcTest : public ::testing::Test {
-protected:
+  protected:
     // Opens an archive holding `bytes`.
     CArc& OpenBytes(const std::vector<uint8_t>& bytes) {
         WriteBytes(m_path, bytes);
@@ -66,8 +66,11 @@ protected:
 TEST_F(ArcTest, FindsNamesIgnoringAsciiCaseAndReadsEntries) {
     std::vector<uint8_t> out;
     std::string err;
-    ASSERT_TRUE(qortool::BuildAos({{"START.scr", Bytes("start")}, {"bg01.BMP", Bytes("picture")},
-                                   {"\x7e" "x.dat", Bytes("tilde")}},
+    ASSERT_TRUE(qortool::BuildAos({{"START.scr", Bytes("start")},
+                                   {"bg01.BMP", Bytes("picture")},
+                                   {"\x7e"
+                                    "x.dat",
+                                    Bytes("tilde")}},
                                   "T.AOS", out, err))
         << err;
     OpenBytes(out);
@@ -107,8 +110,8 @@ TEST_F(ArcTest, PreTestPrefersEntriesWhoseFirstTwoCharactersAgree) {
 }
 
 TEST_F(ArcTest, EntryEdgeCases) {
-    // An empty entry, a name of the full 32 bytes without terminator, and a directory with a partial
-    // entry at its end, whose name is never matched.
+    // An empty entry, a name of the full 32 bytes without terminator, and a directory with a
+    // partial entry at its end, whose name is never matched.
     const std::string full32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
     auto bytes = RawArchive({{"empty.dat", 0, 0}, {full32, 0, 3}}, Bytes("xyz"), 20);
     std::memcpy(&bytes[273 + 80], "part", 5);
@@ -158,8 +161,8 @@ TEST_F(ArcTest, CorruptArchivesFailToOpenAndLeaveNothingBehind) {
 
 TEST_F(ArcTest, EntriesOutsideTheFileOrTheBufferAreNotRead) {
     // Data start 0xFFFFFF00 plus offset 0x110 wraps to 0x10 in 32 bits, inside the file.
-    auto bytes = RawArchive({{"past", 1, 4}, {"huge", 0, 0x7FFFFFFF}, {"wrap", 0x110, 2}, {"ok", 0, 4}},
-                            Bytes("data"));
+    auto bytes = RawArchive(
+        {{"past", 1, 4}, {"huge", 0, 0x7FFFFFFF}, {"wrap", 0x110, 2}, {"ok", 0, 4}}, Bytes("data"));
     auto wrapped = bytes;
     OpenBytes(bytes);
     EXPECT_EQ(m_arc.EntrySize("past"), 4);

@@ -20,7 +20,9 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& data
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+inline std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,7 +15,8 @@ namespace {
 
 // A stream written out as its bits ("1 0 01000001 ..."), after a little-endian size.
 std::vector<uint8_t> FromBits(uint32_t size, std::string_view bits) {
-    std::vector<uint8_t> out = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+    std::vector<uint8_t> out = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                                uint8_t(size >> 24)};
     int used = 8;
     for (char c : bits) {
         if (c == ' ') continue;
@@ -55,8 +56,9 @@ TEST(Huffman, HandAssembledStreams) {
         // first byte remain, so the value of 'a' takes them as its high bits (011) and the top five
         // bits of the next byte as its low bits (00001). The codes straddle bytes as well.
         {"deep tree",
-         FromBits(7, "1111 0 01100001 0 01100010 0 01100011 0 01100100 0 01100101 "
-                     "1 01 001 0001 0000 0000 1"),
+         FromBits(7,
+                  "1111 0 01100001 0 01100010 0 01100011 0 01100100 0 01100101 "
+                  "1 01 001 0001 0000 0000 1"),
          "edcbaae"},
         // A single leaf: every byte is 'z' and no code bits follow.
         {"single leaf", FromBits(5, "0 01111010"), "zzzzz"},
@@ -85,7 +87,8 @@ TEST(Huffman, RoundTripsThroughThePacker) {
     for (int i = 0; i < 256; ++i) all256[i] = uint8_t(255 - i);
     // Fibonacci frequencies over 34 symbols give a tree 33 levels deep: codes beyond 32 bits.
     std::vector<uint8_t> skewed;
-    for (uint64_t a = 1, b = 1, s = 0; s < 34; ++s, b = a + b, a = b - a) skewed.insert(skewed.end(), a, uint8_t('A' + s));
+    for (uint64_t a = 1, b = 1, s = 0; s < 34; ++s, b = a + b, a = b - a)
+        skewed.insert(skewed.end(), a, uint8_t('A' + s));
     std::mt19937 rng(7);
     // Text-like data over a few symbols, 4 MiB.
     std::vector<uint8_t> big(4 << 20);

@@ -47,17 +47,31 @@ TEST(ResourceNames, RefusesNamesThatLeaveTheGameFolder) {
         std::string name;
         bool safe;
     } cases[] = {
-        {"bg01", true},          {"ev\\ev01.bmp", true},  {"grp/a.abm", true},  {"...", true},
-        {"..a", true},           {so + "..", true},       {so + "\\x", true},   {"", false},
-        {"..", false},           {"..\\save", false},     {"a/../../b", false}, {"a\\..", false},
-        {"/etc/passwd", false},  {"\\x", false},          {"C:x", false},       {"a\x01", false},
-        {std::string("a\0b", 3), false}, {"\x83", false}, {"\x81/../x", false},
+        {"bg01", true},
+        {"ev\\ev01.bmp", true},
+        {"grp/a.abm", true},
+        {"...", true},
+        {"..a", true},
+        {so + "..", true},
+        {so + "\\x", true},
+        {"", false},
+        {"..", false},
+        {"..\\save", false},
+        {"a/../../b", false},
+        {"a\\..", false},
+        {"/etc/passwd", false},
+        {"\\x", false},
+        {"C:x", false},
+        {"a\x01", false},
+        {std::string("a\0b", 3), false},
+        {"\x83", false},
+        {"\x81/../x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeResourceName(c.name), c.safe) << c.name;
 }
 
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WriteBytes(m_dir / "txt/START.TXT", Bytes("plain"));
         WriteBytes(m_dir / "scr/start.SCR", *qortool::HuffPack(Bytes("loose packed")));
@@ -75,11 +89,16 @@ protected:
         LoadResult r = LoadResource(m_dir.str(), sources, m_state.huffman, m_state.buffers.small,
                                     m_state.buffers.large);
         switch (r.status) {
-            case LoadStatus::Loaded: break;
-            case LoadStatus::NotFound: return "<not found>";
-            case LoadStatus::UnsafeName: return "<unsafe name>";
-            case LoadStatus::TooLarge: return "<too large>";
-            case LoadStatus::Corrupt: return "<corrupt>";
+            case LoadStatus::Loaded:
+                break;
+            case LoadStatus::NotFound:
+                return "<not found>";
+            case LoadStatus::UnsafeName:
+                return "<unsafe name>";
+            case LoadStatus::TooLarge:
+                return "<too large>";
+            case LoadStatus::Corrupt:
+                return "<corrupt>";
         }
         return std::string(r.data.begin(), r.data.end());
     }

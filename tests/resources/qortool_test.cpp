@@ -24,12 +24,14 @@ TEST(QortoolAos, CreateThenExtractGivesBackTheFiles) {
     for (auto& b : binary) b = uint8_t(rng());
     WriteBytes(d / "in/b.dat", binary);
     WriteBytes(d / "in/a.SCR", Bytes("script"));
-    ASSERT_EQ(Qortool("aos create " + d / "t.AOS" + " " + d / "in/b.dat" + " " + d / "in/a.SCR"), 0);
+    ASSERT_EQ(Qortool("aos create " + d / "t.AOS" + " " + d / "in/b.dat" + " " + d / "in/a.SCR"),
+              0);
     ASSERT_EQ(Qortool("aos extract " + d / "t.AOS" + " " + d / "out"), 0);
     EXPECT_EQ(ReadBytes(d / "out/a.SCR"), Bytes("script"));
     EXPECT_EQ(ReadBytes(d / "out/b.dat"), binary);
     // Sorted entries: the same files in another order give the same archive.
-    ASSERT_EQ(Qortool("aos create " + d / "u.AOS" + " " + d / "in/a.SCR" + " " + d / "in/b.dat"), 0);
+    ASSERT_EQ(Qortool("aos create " + d / "u.AOS" + " " + d / "in/a.SCR" + " " + d / "in/b.dat"),
+              0);
     auto t = ReadBytes(d / "t.AOS"), u = ReadBytes(d / "u.AOS");
     std::fill(u.begin() + 12, u.begin() + 273, 0);  // the name fields hold different file names
     std::fill(t.begin() + 12, t.begin() + 273, 0);
@@ -49,10 +51,11 @@ TEST(QortoolAos, RefusesEntriesTheEngineCouldNotRead) {
     WriteBytes(d / "abcdefghijklmnopqrstuvwxyz012345", Bytes("x"));  // 32 bytes
     WriteBytes(d / "\xE3\x81\x82.dat", Bytes("x"));
     WriteBytes(d / "sub/OK.DAT", Bytes("y"));
-    for (const std::string files : {"empty.dat", "abcdefghijklmnopqrstuvwxyz012345", "\xE3\x81\x82.dat",
-                                    "sub/OK.DAT", "missing.dat"}) {
+    for (const std::string files : {"empty.dat", "abcdefghijklmnopqrstuvwxyz012345",
+                                    "\xE3\x81\x82.dat", "sub/OK.DAT", "missing.dat"}) {
         SCOPED_TRACE(files);
-        EXPECT_EQ(Qortool("aos create " + d / "t.AOS" + " " + d / "ok.dat" + " '" + d / files + "'"), 1);
+        EXPECT_EQ(
+            Qortool("aos create " + d / "t.AOS" + " " + d / "ok.dat" + " '" + d / files + "'"), 1);
         EXPECT_FALSE(std::filesystem::exists(d / "t.AOS"));
     }
 }

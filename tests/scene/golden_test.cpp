@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "golden_image.h"
-#include "scene/drawing.h"
 #include "graphics/picture_loader.h"
 #include "graphics/picture_writer.h"
+#include "scene/drawing.h"
 #include "scene/scene_fixture.h"
 #include "test_support.h"
 
@@ -42,12 +42,12 @@ RgbaImage Panel(int w, int h) {
 }
 
 class GoldenTest : public SceneTest {
-protected:
+  protected:
     GoldenTest() {
         res.OpenArchives(dir.str() + "/");
         loader = std::make_unique<PictureLoader>(platform, res, dir.str() + "/");
-        host.loadPicture = [this](Picture& pic, std::string_view name, int mode,
-                                           bool mono, bool expand8) {
+        host.loadPicture = [this](Picture& pic, std::string_view name, int mode, bool mono,
+                                  bool expand8) {
             return loader->LoadPicture(pic, name, res.pictures, mode, mono, expand8) == 1;
         };
     }
@@ -75,9 +75,9 @@ TEST_F(GoldenTest, SpritesByKindBlendModeAndAnchor) {
     Write("bg", EncodePicture(24, Background()));
     Write("disc", EncodePicture(32, Disc(120, 250, 170, 60)));
     Write("pal", EncodePicture(-8, Draw(90, 90, [](int x, int y) {
-                                   const int a = (x + y) * 255 / 178;
-                                   return Argb(a, (x / 15 % 2) ? 240 : 40, 80, (y / 15 % 2) ? 220 : 30);
-                               })));
+              const int a = (x + y) * 255 / 178;
+              return Argb(a, (x / 15 % 2) ? 240 : 40, 80, (y / 15 % 2) ? 220 : 30);
+          })));
     Write("key", EncodePicture(8, Draw(60, 60, [](int x, int y) {
                                    return ((x / 10 + y / 10) % 2) ? Argb(255, 255, 255, 0)
                                                                   : Argb(255, 0, 0, 0);
@@ -112,14 +112,16 @@ TEST_F(GoldenTest, WindowButtonsGaugesAndAnimation) {
     // Four frames of an arrow that sinks as the icon counts down.
     Write("icon", EncodePicture(32, Draw(24, 96, [](int x, int y) {
                                     const int f = y / 24, yy = y % 24 - f * 2;
-                                    const bool in = yy >= 4 && yy < 20 && std::abs(x - 12) <= (20 - yy) / 2;
+                                    const bool in =
+                                        yy >= 4 && yy < 20 && std::abs(x - 12) <= (20 - yy) / 2;
                                     return in ? Argb(255, 255, 240, 120) : 0u;
                                 })));
     // Three frames: normal, hover, pressed.
     Write("wbtn", EncodePicture(32, Draw(80, 90, [](int x, int y) {
                                     const int f = y / 30;
                                     const int shade[3] = {90, 200, 140};
-                                    const bool edge = x < 2 || x >= 78 || y % 30 < 2 || y % 30 >= 28;
+                                    const bool edge =
+                                        x < 2 || x >= 78 || y % 30 < 2 || y % 30 >= 28;
                                     return edge ? Argb(255, 255, 255, 255)
                                                 : Argb(220, shade[f], shade[f], 60 + f * 60);
                                 })));
@@ -164,7 +166,7 @@ TEST_F(GoldenTest, WindowButtonsGaugesAndAnimation) {
     Run(cmd::wndon, {0});
     frame.textAdvanceMode = 1;
     frame.waitState = kWaitLineClick;  // the click wait shows the click icon
-    clock().SleepMs(kIconFrameMs);  // the icon one frame into its count
+    clock().SleepMs(kIconFrameMs);     // the icon one frame into its count
     // The fade's two compositions stepped the animation twice: the update shows its third frame.
     scene->Update();
     EXPECT_EQ(t().sprites[1].currentStep, 3);

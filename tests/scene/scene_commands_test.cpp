@@ -10,7 +10,7 @@ TEST_F(SceneTest, ChonPlacesByKeywordAndAnchor) {
     } cases[] = {
         {kPosRight, 2, 200, 399}, {kPosRight, 0, 200, 599}, {kPosCenter, 1, 100, 350},
         {kPosLeft, 1, 100, 150},  {kPosLeft, 0, 100, 200},  {10, 2, 30, -20},
-        {123, 7, 40, 123},        // any other anchor is left
+        {123, 7, 40, 123},  // any other anchor is left
     };
     Run(cmd::spr, {3});
     for (const Case& c : cases) {
@@ -122,10 +122,10 @@ TEST_F(SceneTest, GaugeBarPainting) {
         int mix, maximum;
         uint32_t expected;  // at column 0 of the bar
     } cases[] = {
-        {0, 10, 0x102030},   // the gauge colour (R 0x10, G 0x20, B 0x30)
-        {50, 10, 0xD0A67C},  // min(255, c + colour x 50 / 100)
-        {-50, 10, 0x512700}, // max(0, c - (255 - colour) x 50 / 100)
-        {0, 0, 0xC89664},    // a maximum of 0 draws no bar
+        {0, 10, 0x102030},    // the gauge colour (R 0x10, G 0x20, B 0x30)
+        {50, 10, 0xD0A67C},   // min(255, c + colour x 50 / 100)
+        {-50, 10, 0x512700},  // max(0, c - (255 - colour) x 50 / 100)
+        {0, 0, 0xC89664},     // a maximum of 0 draws no bar
         {0, -4, 0xC89664},
     };
     Run(cmd::gg, {1});

@@ -11,8 +11,8 @@
 
 #include "graphics/blend_tables.h"
 #include "graphics/blit.h"
-#include "scene/scene.h"
 #include "graphics/support.h"
+#include "scene/scene.h"
 
 namespace qor::test {
 
@@ -29,8 +29,10 @@ inline ArgumentSlots Args(std::initializer_list<Arg> list) {
     a.Clear();
     int k = 0;
     for (const Arg& v : list) {
-        if (v.isInt) a.SetInt(k++, v.i);
-        else a.SetString(k++, Sjis(v.s));
+        if (v.isInt)
+            a.SetInt(k++, v.i);
+        else
+            a.SetString(k++, Sjis(v.s));
     }
     return a;
 }
@@ -70,7 +72,8 @@ inline void SetSequences(Picture& p, const std::vector<Sequence>& sequences) {
         const size_t n = s.steps.size();
         p.sequenceBlock.insert(p.sequenceBlock.end(),
                                {0, uint8_t(s.repeatType), uint8_t(n), uint8_t(n >> 8)});
-        for (uint16_t f : s.steps) p.sequenceBlock.insert(p.sequenceBlock.end(), {uint8_t(f), uint8_t(f >> 8)});
+        for (uint16_t f : s.steps)
+            p.sequenceBlock.insert(p.sequenceBlock.end(), {uint8_t(f), uint8_t(f >> 8)});
         if (p.kind == kKindAnimCells)
             p.sequences.push_back({static_cast<int>(n), 0, s.repeatType == 2 ? 0 : 1});
     }
@@ -81,8 +84,8 @@ inline void SetSequences(Picture& p, const std::vector<Sequence>& sequences) {
 inline Picture Animation(int w, int h, std::vector<uint32_t> colours,
                          const std::vector<Sequence>& sequences) {
     const int frames = static_cast<int>(colours.size());
-    Picture p = MakePicture(kKindAnimStacked, w, h * frames,
-                            [&](int, int y) { return colours[y / h]; });
+    Picture p =
+        MakePicture(kKindAnimStacked, w, h * frames, [&](int, int y) { return colours[y / h]; });
     p.height = static_cast<int16_t>(h);
     p.frameCount = frames;
     SetSequences(p, sequences);
@@ -123,7 +126,8 @@ struct FakeSceneHost final : ISceneHost {
     bool effectsOff = false;
     platform::IClock* clock = nullptr;  // seeds the default random draws
 
-    bool LoadPicture(Picture& pic, std::string_view name, int mode, bool mono, bool expand8) override {
+    bool LoadPicture(Picture& pic, std::string_view name, int mode, bool mono,
+                     bool expand8) override {
         return loadPicture && loadPicture(pic, name, mode, mono, expand8);
     }
     bool LoadPlainPicture(Picture& pic, std::string_view name) override {
@@ -157,7 +161,7 @@ struct FakeSceneHost final : ISceneHost {
         return static_cast<int>((state >> 16) & 0x7FFF);
     }
 
-private:
+  private:
     uint32_t state = 0;
     bool seeded = false;
 };
@@ -182,7 +186,7 @@ struct ForwardedLipSync final : ILipSyncSource {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     SceneTest() : screens(platform, &vectorFlag) {
         screens.Create();
         division.resize(256 * 256);
@@ -209,7 +213,9 @@ protected:
         scene->RegisterCommands(registry);
     }
 
-    platform::VirtualClock& clock() { return static_cast<platform::VirtualClock&>(platform.clock()); }
+    platform::VirtualClock& clock() {
+        return static_cast<platform::VirtualClock&>(platform.clock());
+    }
     std::vector<std::string>& boxes() { return platform.boxesRec->shown; }
     // Runs a command as the interpreter would, through the registered handler.
     void Run(int id, std::initializer_list<Arg> a) { ASSERT_TRUE(registry.Run(id, Args(a))); }

@@ -22,7 +22,7 @@ struct EffectsStub : ISceneEffects {
 };
 
 class RenderTest : public SceneTest {
-protected:
+  protected:
     RenderTest() { effectsSide.to = &effects; }
     EffectsStub effects;
 };
@@ -42,8 +42,8 @@ TEST_F(RenderTest, BackgroundClearsOnlyWhatItDoesNotCover) {
         int kind, w, h, blend;
         uint32_t outside;  // overlay pixel (700, 500) after composing over grey
     } cases[] = {
-        {kKindColour, 640, 480, 0, 0},         // smaller: cleared to black first
-        {kKindColour, 800, 600, 0, 0x0000FF},  // covers: drawn with Copy
+        {kKindColour, 640, 480, 0, 0},            // smaller: cleared to black first
+        {kKindColour, 800, 600, 0, 0x0000FF},     // covers: drawn with Copy
         {kKindRunLength, 640, 480, 0, 0x808080},  // alpha pictures never clear
     };
     for (const Case& c : cases) {
@@ -69,9 +69,9 @@ TEST_F(RenderTest, SpriteBlendModes) {
         int blend;
         uint32_t expected;
     } cases[] = {
-        {kBlendAlpha, 0x9F3060},  // d + ((s - d) x A) >> 8, vector path on an even width
-        {kBlendAdd, 0xFF60C0},    // min(255, d + s)
-        {kBlendBlack, 0x202020},  // d + ((0 - d) x A) >> 8
+        {kBlendAlpha, 0x9F3060},   // d + ((s - d) x A) >> 8, vector path on an even width
+        {kBlendAdd, 0xFF60C0},     // min(255, d + s)
+        {kBlendBlack, 0x202020},   // d + ((0 - d) x A) >> 8
         {kBlendColour, 0x684C30},  // towards the sprite's colour (R 0x90, G 0x58, B 0x20)
     };
     Run(cmd::spr, {2});
@@ -182,8 +182,8 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
     pictures["click"] = MakePicture(kKindRunLength, 8, 32,
                                     [](int, int y) { return 0xFF000000u | (y / 8 + 1) << 20; });
     // Transparent on its left half.
-    pictures["page"] = MakePicture(kKindRunLength, 8, 8,
-                                   [](int x, int) { return x < 4 ? 0x80u : 0xFF000080u; });
+    pictures["page"] =
+        MakePicture(kKindRunLength, 8, 8, [](int x, int) { return x < 4 ? 0x80u : 0xFF000080u; });
     Run(cmd::wnd, {0, 7, "click", 10, 20});
     Run(cmd::wnd, {0, 8, "page"});
     w.pageIcon.x = 40;
@@ -194,13 +194,13 @@ TEST_F(RenderTest, WaitIconsCountDownTheirFrames) {
         frames.push_back(At(screens.front, 112, 222));
         clock().SleepMs(66);
     }
-    EXPECT_EQ(frames, (std::vector<uint32_t>{0x3F0000, 0x2F0000, 0x1F0000, 0x0F0000, 0x3F0000,
-                                             0x2F0000}));
+    EXPECT_EQ(frames,
+              (std::vector<uint32_t>{0x3F0000, 0x2F0000, 0x1F0000, 0x0F0000, 0x3F0000, 0x2F0000}));
     frame.waitState = kWaitPageClick;  // the page wait shows the page icon
     Fill(screens.front, 0, 0, 800, 600, 0x123456);
     scene->Update();
     EXPECT_EQ(At(screens.front, 146, 202), 0x7Fu);
-    EXPECT_EQ(At(screens.front, 141, 202), 0u);  // restored from the base screen first
+    EXPECT_EQ(At(screens.front, 141, 202), 0u);         // restored from the base screen first
     EXPECT_EQ(At(screens.front, 112, 222), 0x563412u);  // the other icon is left alone
 }
 
@@ -234,7 +234,8 @@ TEST_F(RenderTest, WindowFadeTakesItsTimeUnlessSkipped) {
 
     t().currentWindow = -1;
     Run(cmd::wndon, {0});
-    EXPECT_EQ(boxes(), std::vector<std::string>{"デバッグ|カレントウィンドウが指定されていません。"});
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"デバッグ|カレントウィンドウが指定されていません。"});
 }
 
 TEST_F(RenderTest, TimedGaugeGrowsThroughTheQueue) {
@@ -316,7 +317,8 @@ TEST_F(RenderTest, CellGroupsWaitAtRandomOrFollowTheVoice) {
 TEST_F(RenderTest, AnmnumWaitsForTheFirstFrameOfTheNewSequence) {
     Run(cmd::spr, {2});
     pictures["bg"] = Solid(kKindColour, 800, 600, 0xFF000000);
-    Picture a = Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {{0, {0, 1, 2}}, {0, {2, 0}}});
+    Picture a =
+        Animation(4, 4, {0xFF000001, 0xFF000002, 0xFF000003}, {{0, {0, 1, 2}}, {0, {2, 0}}});
     pictures["a"] = a;
     Run(cmd::bgon, {"bg", 0, 0});
     Run(cmd::chon, {1, "a", 0, 0, 0, 0});
@@ -336,7 +338,8 @@ TEST_F(RenderTest, AnmnumWaitsForTheFirstFrameOfTheNewSequence) {
 
 TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
     Run(cmd::wnd, {1});
-    pictures["b"] = MakePicture(kKindColour, 10, 30, [](int, int y) { return 0xFF000000u | (y / 10 + 1); });
+    pictures["b"] =
+        MakePicture(kKindColour, 10, 30, [](int, int y) { return 0xFF000000u | (y / 10 + 1); });
     Run(cmd::wnd, {0, 2, 100, 100});
     Run(cmd::wnd, {0, 9, "b", "backlog", 5, 5, "", 0, 0});
     Run(cmd::wnd, {0, 9, "b", "save", 20, 5, "", 0, 0});
@@ -360,7 +363,8 @@ TEST_F(RenderTest, WindowButtonsShowHoverAndPressedFrames) {
 TEST_F(RenderTest, BmpWritesAStandardBitmapIntoTheSaveFolder) {
     qortest::TempDir dir;
     host.saveFolder = [&] { return dir.str(); };
-    Picture p = MakePicture(kKindRunLength, 3, 2, [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 7; });
+    Picture p = MakePicture(kKindRunLength, 3, 2,
+                            [](int x, int y) { return 0xFF000000u | (x << 16) | (y << 8) | 7; });
     host.loadPlainPicture = [&](Picture& out, std::string_view) {
         out = p;
         return true;
@@ -384,8 +388,9 @@ TEST_F(RenderTest, BmpWritesAStandardBitmapIntoTheSaveFolder) {
     EXPECT_EQ(uint8_t(file[54 + 12 + 7]), 0);
     Run(cmd::bmp, {"../x"});
     Run(cmd::bmp, {5});
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"デバッグ|不正なグラフィック指定：../x",
-                                                 "デバッグ|bmpコマンドに不正な引数が渡されました。"}));
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"デバッグ|不正なグラフィック指定：../x",
+                                        "デバッグ|bmpコマンドに不正な引数が渡されました。"}));
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x.bmp"));
 }
 

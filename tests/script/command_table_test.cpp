@@ -8,15 +8,16 @@ namespace {
 
 TEST(CommandTable, IdsAndNames) {
     const std::pair<int, std::string_view> cases[] = {
-        {0, "nop"},        {16, "global"}, {128, "title"},   {142, "float"}, {157, "clrbacklog"},
-        {159, "wbl"},      {171, "cv"},    {176, "bgmon"},   {185, "movie"}, {192, "cls"},
-        {205, "win"},      {207, "ud"},    {209, "readal"},  {224, "wndon"}, {253, "filter"},
+        {0, "nop"},   {16, "global"}, {128, "title"},  {142, "float"}, {157, "clrbacklog"},
+        {159, "wbl"}, {171, "cv"},    {176, "bgmon"},  {185, "movie"}, {192, "cls"},
+        {205, "win"}, {207, "ud"},    {209, "readal"}, {224, "wndon"}, {253, "filter"},
     };
     for (auto [id, name] : cases) {
         EXPECT_EQ(CommandName(id), name) << id;
         EXPECT_EQ(FindCommand(name), id) << name;
     }
-    for (int id : {17, 127, 158, 172, 175, 186, 191, 206, 210, 223, 254}) EXPECT_EQ(CommandName(id), "dummy");
+    for (int id : {17, 127, 158, 172, 175, 186, 191, 206, 210, 223, 254})
+        EXPECT_EQ(CommandName(id), "dummy");
     EXPECT_EQ(FindCommand("dummy"), 17);
     EXPECT_EQ(FindCommand(""), -1);
     EXPECT_EQ(FindCommand("Title"), -1);

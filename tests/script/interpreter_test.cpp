@@ -18,36 +18,47 @@ struct FlowCase {
 TEST(Interpreter, ControlFlowInOneFile) {
     const FlowCase cases[] = {
         {"if, elif, else with a nested if skipped whole",
-         "::START\nvar%a\n%a=2\n^if(%a==1)\ndebug(1)\n^if(%a==2)\ndebug(\"inner\")\n^else\ndebug(\"inner else\")\n"
+         "::START\nvar%a\n%a=2\n^if(%a==1)\ndebug(1)\n^if(%a==2)\ndebug(\"inner\")\n^else\ndebug("
+         "\"inner else\")\n"
          "^endi\n^elif(%a==2)\ndebug(2)\n^else\ndebug(3)\n^endi\ndebug(\"end\")\n^ret\n::END\n",
          {"2", "end"}},
-        {"a false if runs its nested if's else only when reached", 
-         "::START\nvar%a\n^if(%a==0)\n^if(%a==1)\ndebug(1)\n^else\ndebug(\"ne\")\n^endi\n^else\ndebug(\"oe\")\n^endi\n^ret\n::END\n",
+        {"a false if runs its nested if's else only when reached",
+         "::START\nvar%a\n^if(%a==0)\n^if(%a==1)\ndebug(1)\n^else\ndebug(\"ne\")\n^endi\n^"
+         "else\ndebug(\"oe\")\n^endi\n^ret\n::END\n",
          {"ne"}},
         {"string switch: case-sensitive, no fall-through, df",
-         "::START\nvar$s\n$s=\"B\"\n^sw($s)\n^case(\"b\")\ndebug(\"lower\")\n^case(\"B\")\ndebug(\"upper\")\n"
+         "::START\nvar$s\n$s=\"B\"\n^sw($s)\n^case(\"b\")\ndebug(\"lower\")\n^case(\"B\")\ndebug("
+         "\"upper\")\n"
          "^case(\"C\")\ndebug(\"c\")\n^df\ndebug(\"df\")\n^ends\ndebug(\"after\")\n^ret\n::END\n",
          {"upper", "after"}},
         {"integer switch without a match and without df",
-         "::START\nvar%i\n%i=9\n^sw(%i)\n^case(1)\ndebug(1)\n^ends\n^sw(%i)\n^case(2)\ndebug(2)\n^df\ndebug(\"df\")\n^ends\n^ret\n::END\n",
+         "::START\nvar%i\n%i=9\n^sw(%i)\n^case(1)\ndebug(1)\n^ends\n^sw(%i)\n^case(2)\ndebug(2)\n^"
+         "df\ndebug(\"df\")\n^ends\n^ret\n::END\n",
          {"df"}},
         {"while with cont and brk; an enclosing loop keeps its frame",
-         "::START\nvar%i,%j,%n\n^wh(%i<3)\n%i+=1\n%j=0\n^wh(%j<5)\n%j+=1\n^if(%j==2)\n%j=9\n^cont\n^endi\n%n+=1\n^endw\n^endw\n"
-         "debug(%n)\n%i=0\n^wh(%i<10)\n%i+=1\n^if(%i==4)\n^brk\n^endi\n^endw\ndebug(%i)\n^ret\n::END\n",
+         "::START\nvar%i,%j,%n\n^wh(%i<3)\n%i+=1\n%j=0\n^wh(%j<5)\n%j+=1\n^if(%j==2)\n%j=9\n^"
+         "cont\n^endi\n%n+=1\n^endw\n^endw\n"
+         "debug(%n)\n%i=0\n^wh(%i<10)\n%i+=1\n^if(%i==4)\n^brk\n^endi\n^endw\ndebug(%i)\n^ret\n::"
+         "END\n",
          {"整数変数 n の値は 3 です。", "整数変数 i の値は 4 です。"}},
         {"a false while skips to its own endw, past later loops",
-         "::START\nvar%i\n^wh(%i>0)\ndebug(\"in\")\n^endw\n^wh(%i<1)\n%i+=1\n^endw\ndebug(%i)\n^ret\n::END\n",
+         "::START\nvar%i\n^wh(%i>0)\ndebug(\"in\")\n^endw\n^wh(%i<1)\n%i+=1\n^endw\ndebug(%i)\n^"
+         "ret\n::END\n",
          {"整数変数 i の値は 1 です。"}},
         {"jsb and ret; jp drops the jsb frame so ret stops the script",
-         "::START\n^jsb(sub)\ndebug(\"back\")\n^jsb(drop)\ndebug(\"never\")\n:sub\ndebug(\"sub\")\n^ret\n:drop\n^jp(there)\n"
+         "::START\n^jsb(sub)\ndebug(\"back\")\n^jsb(drop)\ndebug(\"never\")\n:sub\ndebug(\"sub\")"
+         "\n^ret\n:drop\n^jp(there)\n"
          ":there\ndebug(\"there\")\n^ret\n::END\n",
          {"sub", "back", "there"}},
-        {"go to a section of the same file", "::START\n^go(.B)\ndebug(\"skipped\")\n::B\ndebug(\"B\")\n^ret\n::END\n",
+        {"go to a section of the same file",
+         "::START\n^go(.B)\ndebug(\"skipped\")\n::B\ndebug(\"B\")\n^ret\n::END\n",
          {"B"}},
         {"for, do, untl and endf do nothing",
-         "::START\n^for(1)\n^do\ndebug(1)\n^untl(0)\n^endf\n^ret\n::END\n", {"1"}},
+         "::START\n^for(1)\n^do\ndebug(1)\n^untl(0)\n^endf\n^ret\n::END\n",
+         {"1"}},
         {"macros run their body and return; a macro may call a macro",
-         "::START\nvar%a\n^macro(\"inc\")\n%a+=1\n^endm\n^macro(\"inc2\")\ninc\ninc\n^endm\ninc2\ninc\ndebug(%a)\n^ret\n::END\n",
+         "::START\nvar%a\n^macro(\"inc\")\n%a+=1\n^endm\n^macro(\"inc2\")\ninc\ninc\n^"
+         "endm\ninc2\ninc\ndebug(%a)\n^ret\n::END\n",
          {"整数変数 a の値は 3 です。"}},
     };
     for (const FlowCase& c : cases) {
@@ -65,10 +76,13 @@ TEST(Interpreter, ControlFlowInOneFile) {
 TEST(Interpreter, CallsAcrossFilesReturnToTheCaller) {
     ScriptFixture f;
     f.AddFile("START",
-              "::START\nvar%n\n:blk\n^gsb(SUB.ENTRY)\ndebug(\"back\")\n^gsb(SUB)\ndebug(\"again\")\n^gsb(NONE)\n"
+              "::START\nvar%n\n:blk\n^gsb(SUB.ENTRY)\ndebug(\"back\")\n^gsb(SUB)\ndebug(\"again\")"
+              "\n^gsb(NONE)\n"
               "debug(\"fallbackreturned\")\n^wh(%n<1)\n%n+=1\n^go(SUB.LAST)\n^endw\n::END\n");
-    f.AddFile("SUB", "::START\ndebug(\"substart\")\n^ret\n::ENTRY\n^macro(\"m\")\n%n+=1\n^endm\ndebug(\"entry\")\n^ret\n"
-                     "::LAST\ndebug(\"last\")\n^ret\n::END\n");
+    f.AddFile("SUB",
+              "::START\ndebug(\"substart\")\n^ret\n::ENTRY\n^macro(\"m\")\n%n+=1\n^endm\ndebug("
+              "\"entry\")\n^ret\n"
+              "::LAST\ndebug(\"last\")\n^ret\n::END\n");
     f.Run();
     EXPECT_EQ(f.Debug(), (Lines{"entry", "back", "substart", "again", "fallbackreturned", "last"}));
     EXPECT_TRUE(f.HasBox("エラー|「 NONE 」スクリプトファイルは存在しません。"));
@@ -85,29 +99,57 @@ TEST(Interpreter, FaultsSkipTheStatementOrStop) {
         bool stops;
     };
     const Case cases[] = {
-        {"jp to a missing label", "::START\n^jp(nowhere)\ndebug(1)\n^ret\n::END\n", {"1"},
-         "ジャンプ先のラベル nowhere は存在しません。", true},
-        {"jsb to a missing label", "::START\n^jsb(nowhere)\ndebug(1)\n^ret\n::END\n", {"1"},
-         "ジャンプ先のラベル nowhere は存在しません。", true},
-        {"go to a missing section", "::START\n^go(.NOPE)\ndebug(1)\n^ret\n::END\n", {"1"},
-         "ジャンプ先のラベル NOPE は存在しません。", true},
-        {"a malformed go target", "::START\n^go(A-B)\ndebug(1)\n^ret\n::END\n", {"1"},
-         "スクリプトエラー|^go のジャンプ先指定が間違っています。", true},
+        {"jp to a missing label",
+         "::START\n^jp(nowhere)\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "ジャンプ先のラベル nowhere は存在しません。",
+         true},
+        {"jsb to a missing label",
+         "::START\n^jsb(nowhere)\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "ジャンプ先のラベル nowhere は存在しません。",
+         true},
+        {"go to a missing section",
+         "::START\n^go(.NOPE)\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "ジャンプ先のラベル NOPE は存在しません。",
+         true},
+        {"a malformed go target",
+         "::START\n^go(A-B)\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "スクリプトエラー|^go のジャンプ先指定が間違っています。",
+         true},
         {"running past the last line", "::START\ndebug(1)\n", {"1"}, "最後の行を越えて", true},
-        {"an if without endi", "::START\nvar%a\n^if(%a==1)\ndebug(1)\n::END\n", {}, "^if に対応する終わりが見つかりません", true},
+        {"an if without endi",
+         "::START\nvar%a\n^if(%a==1)\ndebug(1)\n::END\n",
+         {},
+         "^if に対応する終わりが見つかりません",
+         true},
         {"endw, cont and brk without a loop do nothing",
-         "::START\n^endw\n^cont\n^brk\ndebug(1)\n^ret\n::END\n", {"1"}, "^wh のない ^brk", true},
-        {"an unknown command", "::START\nfoo(1)\ndebug(1)\n^ret\n::END\n", {"1"},
-         "コマンドまたはマクロ foo は定義されていません。", true},
+         "::START\n^endw\n^cont\n^brk\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "^wh のない ^brk",
+         true},
+        {"an unknown command",
+         "::START\nfoo(1)\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "コマンドまたはマクロ foo は定義されていません。",
+         true},
         {"a choice without a current window does not wait",
-         "::START\n/はい/いいえ//\ndebug(1)\n^ret\n::END\n", {"1"},
-         "名前ラベルを表示するカレントウィンドウが設定されていません。", true},
+         "::START\n/はい/いいえ//\ndebug(1)\n^ret\n::END\n",
+         {"1"},
+         "名前ラベルを表示するカレントウィンドウが設定されていません。",
+         true},
         {"a macro that calls itself is cut off",
          "::START\nvar%a\n^macro(\"r\")\n%a+=1\nr\n^endm\nr\ndebug(%a)\n^ret\n::END\n",
-         {"整数変数 a の値は 64 です。"}, "マクロ r の呼び出しが深すぎます。", true},
+         {"整数変数 a の値は 64 です。"},
+         "マクロ r の呼び出しが深すぎます。",
+         true},
         {"a macro may not jump out of its body",
-         "::START\n^macro(\"j\")\n^go(.B)\n^endm\nj\ndebug(1)\n^ret\n::B\n::END\n", {"1"},
-         "マクロの中では ^go は使えません。", true},
+         "::START\n^macro(\"j\")\n^go(.B)\n^endm\nj\ndebug(1)\n^ret\n::B\n::END\n",
+         {"1"},
+         "マクロの中では ^go は使えません。",
+         true},
     };
     for (const Case& c : cases) {
         ScriptFixture f;
@@ -153,7 +195,7 @@ TEST(Interpreter, TimedWaitAndSkip) {
 }
 
 class TestWindow : public qor::IChoiceWindow {
-public:
+  public:
     bool CurrentWindow(qor::ChoiceMetrics& m) override {
         m.glyphWidth = 10;
         m.pitch = 2;
@@ -174,7 +216,9 @@ TEST(Interpreter, ChoicesWaitAndAnswerInReg) {
     ScriptFixture f;
     TestWindow window;
     f.host.choiceWindow = &window;
-    f.AddFile("START", "::START\n$reg=\"text\"\n/はい/とても長い答え/いいえ//\ndebug(%reg)\n/x//\n^ret\n::END\n");
+    f.AddFile(
+        "START",
+        "::START\n$reg=\"text\"\n/はい/とても長い答え/いいえ//\ndebug(%reg)\n/x//\n^ret\n::END\n");
     f.frame.textAdvanceMode = qor::kAdvanceSkipToChoice;
     f.Run();
     EXPECT_EQ(f.frame.waitState, qor::kWaitChoice);
@@ -211,9 +255,11 @@ TEST(Interpreter, ChoicesWaitAndAnswerInReg) {
 TEST(Interpreter, HandlersAndStepEnds) {
     ScriptFixture f;
     std::vector<int> seen;
-    f.engine->Registry().Register(qor::cmd::wnd, [&](const qor::ArgumentSlots& a) { seen.push_back(a.Int(0)); });
+    f.engine->Registry().Register(qor::cmd::wnd,
+                                  [&](const qor::ArgumentSlots& a) { seen.push_back(a.Int(0)); });
     f.host.onText = [&] { f.frame.stepRepeatRequest = 0; };
-    f.AddFile("START", "::START\nwnd(7)\nbgon(1)\nこんにちは\nspr(1)\nef(1)\ndebug(\"x\")\n^ret\n::END\n");
+    f.AddFile("START",
+              "::START\nwnd(7)\nbgon(1)\nこんにちは\nspr(1)\nef(1)\ndebug(\"x\")\n^ret\n::END\n");
     f.engine->StartScenario();
     f.Frame();  // the scenario start step
     f.Frame();

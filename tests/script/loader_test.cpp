@@ -27,23 +27,34 @@ struct NormCase {
 TEST(Loader, NormalisesLines) {
     const NormCase cases[] = {
         {"comment lines take no number, blank lines do",
-         "::START\n# note\n%a=1\n\n%b=2\n::END\n", {"::START", "%a=1", "", "%b=2", "::END"}},
+         "::START\n# note\n%a=1\n\n%b=2\n::END\n",
+         {"::START", "%a=1", "", "%b=2", "::END"}},
         {"statements lose every blank, also in quotes; # cuts them",
          "::START\n  title( \"a b\" )  # c\ndebug(\"x#y\")\n::END\n",
          {"::START", "title(\"ab\")", "debug(\"x", "::END"}},
         {"a text joins the next line when it starts with a double-byte character",
-         "::START\nこんにちは\n　世界\n::END\n", {"::START", "こんにちは\\n　世界", "::END"}},
-        {"play mode 2 keeps the lines apart", "::START\nこんにちは\n　世界\n::END\n",
-         {"::START", "こんにちは", "　世界", "::END"}, 2},
+         "::START\nこんにちは\n　世界\n::END\n",
+         {"::START", "こんにちは\\n　世界", "::END"}},
+        {"play mode 2 keeps the lines apart",
+         "::START\nこんにちは\n　世界\n::END\n",
+         {"::START", "こんにちは", "　世界", "::END"},
+         2},
         {"a name label at the line end takes the next line as its text, in any play mode",
-         "::START\n[太郎]\nやあ\n::END\n", {"::START", "[太郎]やあ", "::END"}, 2},
-        {"inline tags: kept, dropped, and a colour run", "::START\n\\n改行\\hあ@cFF0000赤\n::END\n",
+         "::START\n[太郎]\nやあ\n::END\n",
+         {"::START", "[太郎]やあ", "::END"},
+         2},
+        {"inline tags: kept, dropped, and a colour run",
+         "::START\n\\n改行\\hあ@cFF0000赤\n::END\n",
          {"::START", "\\n改行あ@cFF0000赤", "::END"}},
         {"an unknown first character gives an empty line and its line end a second",
-         "::START\n*x\n%a=1\n::END\n", {"::START", "", "", "%a=1", "::END"}},
-        {"a choice block runs across lines to //", "::START\n/はい\n/いいえ # no\n//rest\n%a=1\n::END\n",
+         "::START\n*x\n%a=1\n::END\n",
+         {"::START", "", "", "%a=1", "::END"}},
+        {"a choice block runs across lines to //",
+         "::START\n/はい\n/いいえ # no\n//rest\n%a=1\n::END\n",
          {"::START", "/はい/いいえ//", "%a=1", "::END"}},
-        {"a window selection line is a statement", "::START\n> 1\n::END\n", {"::START", ">1", "::END"}},
+        {"a window selection line is a statement",
+         "::START\n> 1\n::END\n",
+         {"::START", ">1", "::END"}},
         {"the table ends at ::END", "::START\n%a=1\n::END\n%b=2\n", {"::START", "%a=1", "::END"}},
         {"a text without ::END ends with the text", "::START\n%a=1", {"::START", "%a=1"}},
     };
@@ -52,7 +63,8 @@ TEST(Loader, NormalisesLines) {
         f.engine->playMode = c.playMode;
         f.engine->LoadScriptText(ScriptText(c.text), "T", "START");
         EXPECT_EQ(LinesOf(*f.engine), c.lines) << c.name;
-        EXPECT_TRUE(f.Diagnostics().empty()) << c.name << ": " << (f.boxes.empty() ? "" : f.boxes[0]);
+        EXPECT_TRUE(f.Diagnostics().empty())
+            << c.name << ": " << (f.boxes.empty() ? "" : f.boxes[0]);
     }
 }
 
@@ -89,7 +101,8 @@ TEST(Loader, MissingFileOrLabelRunsTheFallback) {
     ScriptFixture g;
     g.AddFile("A", "::START\n%a=1\n::END\n");
     g.engine->LoadScript("A", "NOPE");
-    EXPECT_TRUE(g.HasBox("エラー|「 NOPE 」ラベルは存在しません。\n「 A 」ファイルを無効化します。"));
+    EXPECT_TRUE(
+        g.HasBox("エラー|「 NOPE 」ラベルは存在しません。\n「 A 」ファイルを無効化します。"));
     EXPECT_EQ(LinesOf(*g.engine), (std::vector<std::string>{"::START", "^ret", "::END"}));
 
     ScriptFixture h;

@@ -29,7 +29,8 @@ TEST(Arguments, LiteralsVariablesAndConstants) {
     EXPECT_EQ(a.Type(8), qor::kArgFloat);
     EXPECT_FLOAT_EQ(a.Float(8), 1.5f);
     EXPECT_EQ(a.Int(9), 0xFFF1);
-    EXPECT_TRUE(f.HasBox("パラメータが多すぎます。以降のパラメータは捨てられます。")) << "ten values still report";
+    EXPECT_TRUE(f.HasBox("パラメータが多すぎます。以降のパラメータは捨てられます。"))
+        << "ten values still report";
     EXPECT_EQ(*p, 0) << "the rest of the statement is skipped";
 }
 
@@ -63,7 +64,9 @@ TEST(Arguments, FaultsKeepWhatWasParsed) {
 TEST(Arguments, LongStringVariableIsCutAtACharacterBoundary) {
     ScriptFixture f;
     f.Exec("var$long");
-    f.Var("long")->SetString("a" + U(std::string(199, 'x')) + U("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"));
+    f.Var("long")->SetString(
+        "a" + U(std::string(199, 'x')) +
+        U("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"));
     const char* p = "($long)";
     f.engine->ParseArguments(p);
     const std::string_view s = f.engine->Args().Str(0);
@@ -80,17 +83,31 @@ TEST(Expressions, IntegerArithmetic) {
         const char* box;
     };
     const Case cases[] = {
-        {"7/2", 3, nullptr},           {"-7/2", -3, nullptr},       {"-7%2", -1, nullptr},
-        {"5/0", 1, "ゼロ除算エラー"},  {"5%0", 0, "ゼロ除算エラー"}, {"1+2*3", 7, nullptr},
-        {"6-2-1", 3, nullptr},         {"1|2+4", 7, nullptr},       {"1+2&3", 3, nullptr},
-        {"2`10", 1024, nullptr},       {"2`-1", 0, nullptr},        {"(1+2)*3", 9, nullptr},
-        {"(-2147483647-1)/-1", INT_MIN, nullptr}, {"(-2147483647-1)%-1", 0, nullptr},
+        {"7/2", 3, nullptr},
+        {"-7/2", -3, nullptr},
+        {"-7%2", -1, nullptr},
+        {"5/0", 1, "ゼロ除算エラー"},
+        {"5%0", 0, "ゼロ除算エラー"},
+        {"1+2*3", 7, nullptr},
+        {"6-2-1", 3, nullptr},
+        {"1|2+4", 7, nullptr},
+        {"1+2&3", 3, nullptr},
+        {"2`10", 1024, nullptr},
+        {"2`-1", 0, nullptr},
+        {"(1+2)*3", 9, nullptr},
+        {"(-2147483647-1)/-1", INT_MIN, nullptr},
+        {"(-2147483647-1)%-1", 0, nullptr},
         {"-2147483648", -2147483647, nullptr},
-        {"2147483647+1", INT_MIN, nullptr},   {"2`40", INT_MIN, nullptr},
-        {"0`-1", INT_MIN, nullptr},    {"%i*2", 84, nullptr},       {"!x+1", 3, nullptr},
-        {"(1+2", 3, "閉じカッコが見つかりません。"}, {"abc", 0, "文法エラー"},
+        {"2147483647+1", INT_MIN, nullptr},
+        {"2`40", INT_MIN, nullptr},
+        {"0`-1", INT_MIN, nullptr},
+        {"%i*2", 84, nullptr},
+        {"!x+1", 3, nullptr},
+        {"(1+2", 3, "閉じカッコが見つかりません。"},
+        {"abc", 0, "文法エラー"},
         {"%missing+1", 1, "変数 %missing は宣言されていません。"},
-        {"99999999999", 2147483647, nullptr}, {"~5", -6, nullptr},
+        {"99999999999", 2147483647, nullptr},
+        {"~5", -6, nullptr},
     };
     for (const Case& c : cases) {
         ScriptFixture f;
@@ -101,8 +118,10 @@ TEST(Expressions, IntegerArithmetic) {
         const char* p = text.c_str();
         EXPECT_EQ(f.engine->EvalIntExpr(p), c.value) << c.expr;
         EXPECT_LE(p, text.c_str() + text.size()) << c.expr;
-        if (c.box) EXPECT_TRUE(f.HasBox(c.box)) << c.expr;
-        else EXPECT_TRUE(f.boxes.empty()) << c.expr << ": " << f.boxes[0];
+        if (c.box)
+            EXPECT_TRUE(f.HasBox(c.box)) << c.expr;
+        else
+            EXPECT_TRUE(f.boxes.empty()) << c.expr << ": " << f.boxes[0];
     }
 }
 
@@ -113,11 +132,18 @@ TEST(Expressions, Conditions) {
         const char* box;
     };
     const Case cases[] = {
-        {"$a==\"ab\")", 1, nullptr},  {"$a!=\"ab\")", 0, nullptr}, {"$a<\"b\"", 1, nullptr},
-        {"\"b\">$a", 1, nullptr},      {"$a==\"AB\"", 0, nullptr},
+        {"$a==\"ab\")", 1, nullptr},
+        {"$a!=\"ab\")", 0, nullptr},
+        {"$a<\"b\"", 1, nullptr},
+        {"\"b\">$a", 1, nullptr},
+        {"$a==\"AB\"", 0, nullptr},
         {"$a<=\"x\"", 0, "文字列の関係演算に使えない演算子が使用されています。"},
-        {"%i==42)", 1, nullptr},      {"%i<=41", 0, nullptr},      {"%i>=-1", 1, nullptr},
-        {"%i<100", 1, nullptr},        {"!x==2", 0, nullptr},       {"!x>2", 1, nullptr},
+        {"%i==42)", 1, nullptr},
+        {"%i<=41", 0, nullptr},
+        {"%i>=-1", 1, nullptr},
+        {"%i<100", 1, nullptr},
+        {"!x==2", 0, nullptr},
+        {"!x>2", 1, nullptr},
         {"%i+1", 0, "数値の関係演算に使えない演算子が使用されています。"},
     };
     for (const Case& c : cases) {
@@ -129,8 +155,10 @@ TEST(Expressions, Conditions) {
         const std::string text = c.cond;
         const char* p = text.c_str();
         EXPECT_EQ(f.engine->EvalCondition(p), c.value) << c.cond;
-        if (c.box) EXPECT_TRUE(f.HasBox(c.box)) << c.cond;
-        else EXPECT_TRUE(f.boxes.empty()) << c.cond << ": " << f.boxes[0];
+        if (c.box)
+            EXPECT_TRUE(f.HasBox(c.box)) << c.cond;
+        else
+            EXPECT_TRUE(f.boxes.empty()) << c.cond << ": " << f.boxes[0];
     }
 }
 

@@ -57,8 +57,8 @@ void BuildGame(const fs::path& src, const std::string& game) {
         const std::string name = f.path().filename().string();
         if (name == "input.txt" || name.starts_with("expect")) continue;
         const std::string stem = f.path().stem().string();
-        ASSERT_EQ(RunCommand(qortest::QortoolBinary() + " script build " + f.path().string() + " " + game +
-                             "/txt/" + stem + ".TXT"),
+        ASSERT_EQ(RunCommand(qortest::QortoolBinary() + " script build " + f.path().string() + " " +
+                             game + "/txt/" + stem + ".TXT"),
                   0)
             << name << " has diagnostics";
     }
@@ -66,7 +66,8 @@ void BuildGame(const fs::path& src, const std::string& game) {
 
 void RunAndCompare(const fs::path& src, const qortest::TempDir& dir, const std::string& game,
                    const std::string& expectFile) {
-    std::string cmd = qortest::QorBinary() + " --headless --until-stop --until 60000 --trace " + (dir / "trace.txt");
+    std::string cmd = qortest::QorBinary() + " --headless --until-stop --until 60000 --trace " +
+                      (dir / "trace.txt");
     if (fs::exists(src / "input.txt")) cmd += " --input " + (src / "input.txt").string();
     ASSERT_EQ(RunCommand(cmd + " " + game), 0);
     const auto want = Expected((src / expectFile).string());

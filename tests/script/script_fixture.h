@@ -17,8 +17,12 @@
 
 namespace qortest {
 
-inline std::string U(std::string_view utf8) { return qor::Sjis(utf8); }
-inline std::string Utf8(std::string_view sjis) { return qor::platform::SjisToUtf8(sjis); }
+inline std::string U(std::string_view utf8) {
+    return qor::Sjis(utf8);
+}
+inline std::string Utf8(std::string_view sjis) {
+    return qor::platform::SjisToUtf8(sjis);
+}
 
 // UTF-8 script text with "\n" line ends, as CP932 with CR LF.
 inline std::string ScriptText(std::string_view utf8) {
@@ -68,7 +72,9 @@ struct ScriptFixture {
         engine->Variables().Find("dbg")->SetInt(1);
     }
 
-    void AddFile(const std::string& name, std::string_view utf8) { host.files[name] = ScriptText(utf8); }
+    void AddFile(const std::string& name, std::string_view utf8) {
+        host.files[name] = ScriptText(utf8);
+    }
 
     // Loads START and runs frame steps until the script stops, waits, or `maxSteps` pass.
     void Run(int maxSteps = 1000) {

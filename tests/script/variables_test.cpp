@@ -50,12 +50,15 @@ TEST(Variables, StringAndIntegerAssignments) {
             const qor::NamedValue* v = f.Var(c.var);
             ASSERT_NE(v, nullptr) << c.statement;
             const std::string got = v->tag == qor::kTagInt ? std::to_string(v->i)
-                                    : v->tag == qor::kTagFloat ? std::to_string(static_cast<int>(v->f))
-                                                               : v->s;
+                                    : v->tag == qor::kTagFloat
+                                        ? std::to_string(static_cast<int>(v->f))
+                                        : v->s;
             EXPECT_EQ(got, c.expect) << c.statement;
         }
-        if (c.box) EXPECT_TRUE(f.HasBox(c.box)) << c.statement;
-        else EXPECT_TRUE(f.boxes.empty()) << c.statement << ": " << f.boxes[0];
+        if (c.box)
+            EXPECT_TRUE(f.HasBox(c.box)) << c.statement;
+        else
+            EXPECT_TRUE(f.boxes.empty()) << c.statement << ": " << f.boxes[0];
     }
 }
 
@@ -143,9 +146,10 @@ TEST(Variables, DebugNeedsDbg) {
     f.Exec("debug(%c)");
     f.Var("dbg")->SetInt(0);
     f.Exec("debug(\"hidden\")");
-    EXPECT_EQ(f.Debug(), (std::vector<std::string>{"整数変数 x の値は 2.500000 です。", "文字列変数 s の値は あ です。",
-                                                   "変数 nope は宣言されていません。", "hi", "-12",
-                                                   "c は表示できません。"}));
+    EXPECT_EQ(f.Debug(),
+              (std::vector<std::string>{
+                  "整数変数 x の値は 2.500000 です。", "文字列変数 s の値は あ です。",
+                  "変数 nope は宣言されていません。", "hi", "-12", "c は表示できません。"}));
 }
 
 TEST(GeneralCommands, ValuesInReg) {
@@ -154,10 +158,11 @@ TEST(GeneralCommands, ValuesInReg) {
         const char* reg;  // integer as decimal, or text (UTF-8)
     };
     const Case cases[] = {
-        {"max(3,7,7,1)", "1"},  {"min(4,2,2)", "1"},     {"max()", "0"},
-        {"num(\"0x1F\")", "31"}, {"num(\"~0\")", "-1"},   {"num(\"－１２\")", "-12"},
-        {"num(5)", "0"},         {"num(\"99999999999\")", "2147483647"},
-        {"str(-45)", "－４５"},  {"str(\"a\")", "０"},
+        {"max(3,7,7,1)", "1"},  {"min(4,2,2)", "1"},
+        {"max()", "0"},         {"num(\"0x1F\")", "31"},
+        {"num(\"~0\")", "-1"},  {"num(\"－１２\")", "-12"},
+        {"num(5)", "0"},        {"num(\"99999999999\")", "2147483647"},
+        {"str(-45)", "－４５"}, {"str(\"a\")", "０"},
     };
     for (const Case& c : cases) {
         ScriptFixture f;
@@ -182,8 +187,9 @@ TEST(GeneralCommands, RandSwitchesAndWaits) {
     EXPECT_GT(seen.size(), 10u) << "calls in the same second differ";
     f.Exec("rand(-1)");
     f.Exec("rand(\"a\")");
-    EXPECT_EQ(f.Diagnostics(), (std::vector<std::string>{"デバッグ|randコマンドの引数が不正です。",
-                                                          "デバッグ|randコマンドの引数が不正です。"}));
+    EXPECT_EQ(f.Diagnostics(),
+              (std::vector<std::string>{"デバッグ|randコマンドの引数が不正です。",
+                                        "デバッグ|randコマンドの引数が不正です。"}));
 
     f.engine->playMode = 1;
     f.Exec("saveenable");
@@ -205,7 +211,8 @@ TEST(GeneralCommands, RandSwitchesAndWaits) {
     f.Exec("title(\"ゲーム\")");
     EXPECT_EQ(caption, "ゲーム");
     f.Exec("memo(\"" + std::string(66, 'm') + "あ\")");
-    EXPECT_EQ(f.engine->memoText, std::string(66, 'm')) << "cut before a character that does not fit";
+    EXPECT_EQ(f.engine->memoText, std::string(66, 'm'))
+        << "cut before a character that does not fit";
     EXPECT_EQ(caption, "ゲーム － " + std::string(66, 'm'));
 }
 

@@ -75,8 +75,9 @@ namespace {
 // The headless runner writes the mix of the whole run as a 44.1 kHz stereo wave file.
 TEST_F(DemoSounds, HeadlessRunWritesTheMixForItsWholeLength) {
     const std::string wav = Dir() + "/a.wav";
-    const std::string cmd = std::string(QOR_BINARY_DIR) + "/qor --headless --until 2500 --audio-out " +
-                            wav + " " + Dir() + " >/dev/null 2>&1";
+    const std::string cmd = std::string(QOR_BINARY_DIR) +
+                            "/qor --headless --until 2500 --audio-out " + wav + " " + Dir() +
+                            " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream f(wav, std::ios::binary);
     std::vector<uint8_t> h(44);

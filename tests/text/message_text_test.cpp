@@ -441,7 +441,8 @@ TEST_F(MessageText, AWindowClearedByTheScriptIsNotDrawnAgain) {
     EXPECT_FALSE(text.State().nameShown);
     std::fill(host.front.begin(), host.front.end(), 0);
     text.RedrawPage(false);
-    EXPECT_TRUE(std::all_of(host.front.begin(), host.front.end(), [](uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(host.front.begin(), host.front.end(), [](uint32_t p) { return p == 0; }));
 }
 
 TEST_F(MessageText, RedrawingAfterTheTextEndedDrawsItOnce) {
@@ -517,9 +518,10 @@ TEST_F(MessageText, ChoicesAreDrawnGreyAndTheHighlightMovesOverTheCell) {
         std::vector<std::string> events;
         char first, second;
     };
-    for (const Step& step : {Step{1, {1}, {"restore 120,430", "cell 120,430"}, grey, white},
-                             Step{0, {1, 0}, {"restore 120,430", "restore 120,410", "cell 120,410"}, white, grey},
-                             Step{-1, {0}, {"restore 120,410"}, grey, grey}}) {
+    for (const Step& step :
+         {Step{1, {1}, {"restore 120,430", "cell 120,430"}, grey, white},
+          Step{0, {1, 0}, {"restore 120,430", "restore 120,410", "cell 120,410"}, white, grey},
+          Step{-1, {0}, {"restore 120,410"}, grey, grey}}) {
         host.events.clear();
         table.highlighted = step.highlighted;
         for (int i : step.redrawn) text.RedrawChoice(table, i);

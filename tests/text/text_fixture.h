@@ -92,7 +92,9 @@ class FakeTextHost final : public ITextHost {
                          std::to_string(y));
         return nameCell;
     }
-    void HideNamePlate(int window) override { events.push_back("hide plate " + std::to_string(window)); }
+    void HideNamePlate(int window) override {
+        events.push_back("hide plate " + std::to_string(window));
+    }
     Area DrawNamePlate(int window) override {
         events.push_back("name plate " + std::to_string(window));
         return namePlate;

@@ -67,7 +67,8 @@ TEST(MessageWindowGolden, TheClickIconStandsOnTheFrameBlendedOnce) {
     auto put = [&](const char* name, const RgbaImage& image) {
         const EncodeResult e = EncodePicture(32, image);
         ASSERT_TRUE(e.ok()) << e.error;
-        qortest::WriteFile(dir / ("grp/" + std::string(name)), std::string(e.file.begin(), e.file.end()));
+        qortest::WriteFile(dir / ("grp/" + std::string(name)),
+                           std::string(e.file.begin(), e.file.end()));
     };
     put("plain.abm", RgbaImage{760, 180, std::vector<uint32_t>(760 * 180, 0x80203040u)});
     // Four 16x16 frames, clear but for a dot in the middle.
@@ -91,8 +92,8 @@ wait(100000)
 ::END
 )"));
     const std::string shot = dir / "shot.png";
-    ASSERT_EQ(qortest::RunCommand(qortest::QorBinary() + " --headless --until 1500 --shot 1400:" + shot +
-                                  " " + dir.str()),
+    ASSERT_EQ(qortest::RunCommand(qortest::QorBinary() +
+                                  " --headless --until 1500 --shot 1400:" + shot + " " + dir.str()),
               0);
     const auto png = platform::ReadPng(shot);
     ASSERT_TRUE(png);

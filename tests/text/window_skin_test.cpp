@@ -49,15 +49,16 @@ struct SkinRun {
         const std::string game = dir / "game";
         qortest::WriteFile(dir / "start.txt", kScript);
         std::filesystem::create_directories(game + "/txt");
-        EXPECT_EQ(qortest::RunCommand(qortest::QortoolBinary() + " script build " + (dir / "start.txt") +
-                                      " " + game + "/txt/START.TXT"),
+        EXPECT_EQ(qortest::RunCommand(qortest::QortoolBinary() + " script build " +
+                                      (dir / "start.txt") + " " + game + "/txt/START.TXT"),
                   0);
         if (withSkin) qortest::AddWindowSkin(game);
         qortest::WriteFile(dir / "in.txt", "3400 click 300 300\n3700 move 300 530\n");
-        std::string cmd = qortest::QorBinary() + " --headless --until 4200 --input " + (dir / "in.txt") +
-                          " --trace " + (dir / "trace.txt");
+        std::string cmd = qortest::QorBinary() + " --headless --until 4200 --input " +
+                          (dir / "in.txt") + " --trace " + (dir / "trace.txt");
         for (size_t i = 0; i < shotMs.size(); ++i)
-            cmd += " --shot " + std::to_string(shotMs[i]) + ":" + (dir / ("s" + std::to_string(i) + ".png"));
+            cmd += " --shot " + std::to_string(shotMs[i]) + ":" +
+                   (dir / ("s" + std::to_string(i) + ".png"));
         EXPECT_EQ(qortest::RunCommand(cmd + " " + game), 0);
         trace = qortest::ReadLines(dir / "trace.txt");
         for (size_t i = 0; i < shotMs.size(); ++i)
@@ -89,7 +90,8 @@ bool RowHasReadColour(const qor::platform::PngImage& png) {
 
 TEST(WindowSkin, PlateCellsAndReadColourShowAsTheGameSetsThem) {
     SkinRun run(true, {600, 1600, 2600, 3300, 4000});
-    for (const std::string& line : run.trace) EXPECT_EQ(line.find(" box "), std::string::npos) << line;
+    for (const std::string& line : run.trace)
+        EXPECT_EQ(line.find(" box "), std::string::npos) << line;
     for (const auto& shot : run.shots) ASSERT_TRUE(shot);
     const auto &unread = *run.shots[0], &read = *run.shots[1], &readOff = *run.shots[2];
     const auto &named = *run.shots[3], &choice = *run.shots[4];
@@ -115,12 +117,14 @@ TEST(WindowSkin, AGameWithoutTheSkinSaysSoAndPlaysOn) {
     std::vector<std::string> boxes;
     bool named = false;
     for (const std::string& line : run.trace) {
-        if (line.find(" box ") != std::string::npos) boxes.push_back(line.substr(line.find("box ")));
+        if (line.find(" box ") != std::string::npos)
+            boxes.push_back(line.substr(line.find("box ")));
         named |= line.find("text 小春|") != std::string::npos;
     }
-    EXPECT_EQ(boxes, (std::vector<std::string>{"box メッセージ|名前ウインドウデータの読み込みに失敗しました。",
-                                               "box メッセージ|セルＢＭＰデータの読み込みに失敗しました。",
-                                               "box メッセージ|セルＢＭＰデータの読み込みに失敗しました。"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "box メッセージ|名前ウインドウデータの読み込みに失敗しました。",
+                         "box メッセージ|セルＢＭＰデータの読み込みに失敗しました。",
+                         "box メッセージ|セルＢＭＰデータの読み込みに失敗しました。"}));
     EXPECT_TRUE(named);
     ASSERT_TRUE(run.shots[0]);
     EXPECT_FALSE(Near(Rgb(*run.shots[0], 24, 392), WindowSkin::kPlate));

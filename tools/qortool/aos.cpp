@@ -35,7 +35,8 @@ int Create(const std::string& out, const std::vector<std::string>& files) {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!BuildAos(std::move(entries), std::filesystem::path(out).filename().string(), bytes, error)) {
+    if (!BuildAos(std::move(entries), std::filesystem::path(out).filename().string(), bytes,
+                  error)) {
         std::fprintf(stderr, "qortool aos: %s\n", error.c_str());
         return 1;
     }
@@ -64,7 +65,8 @@ int List(const std::string& path) {
 
 // Entry names become file names here, so one that names a folder or another place is refused.
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 int Extract(const std::string& path, const std::string& dir, std::vector<std::string> names) {
@@ -87,13 +89,15 @@ int Extract(const std::string& path, const std::string& dir, std::vector<std::st
         }
         const qor::ArcEntry e = arc.EntryAt(uint32_t(index));
         if (!IsPlainFileName(e.name)) {
-            std::fprintf(stderr, "qortool aos: %s: not a plain file name, skipped\n", e.name.c_str());
+            std::fprintf(stderr, "qortool aos: %s: not a plain file name, skipped\n",
+                         e.name.c_str());
             status = 1;
             continue;
         }
         std::vector<uint8_t> data(e.size);
         if (e.size > 0 && arc.ReadEntry(e.name, data) != int64_t(e.size)) {
-            std::fprintf(stderr, "qortool aos: %s: entry lies outside the archive\n", e.name.c_str());
+            std::fprintf(stderr, "qortool aos: %s: entry lies outside the archive\n",
+                         e.name.c_str());
             status = 1;
             continue;
         }

@@ -32,8 +32,8 @@ std::string CheckAosInputs(const std::vector<AosInput>& entries) {
     return {};
 }
 
-bool BuildAos(std::vector<AosInput> entries, std::string_view archiveName, std::vector<uint8_t>& out,
-              std::string& error) {
+bool BuildAos(std::vector<AosInput> entries, std::string_view archiveName,
+              std::vector<uint8_t>& out, std::string& error) {
     error = CheckAosInputs(entries);
     if (!error.empty()) return false;
     std::sort(entries.begin(), entries.end(),

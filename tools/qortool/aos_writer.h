@@ -21,7 +21,7 @@ std::string CheckAosInputs(const std::vector<AosInput>& entries);
 // The archive bytes: entries sorted by name so equal inputs give equal archives; the four unread
 // header bytes zero and the name field holding `archiveName` (at most 260 bytes kept). False with
 // the reason in `error` when CheckAosInputs refuses or the data outgrow 32-bit offsets.
-bool BuildAos(std::vector<AosInput> entries, std::string_view archiveName, std::vector<uint8_t>& out,
-              std::string& error);
+bool BuildAos(std::vector<AosInput> entries, std::string_view archiveName,
+              std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace qortool

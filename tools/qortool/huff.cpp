@@ -24,7 +24,8 @@ bool Write(const std::string& path, std::span<const uint8_t> data) {
 
 int RunHuff(const std::vector<std::string>& args) {
     if (args.size() != 3 || (args[0] != "pack" && args[0] != "unpack")) {
-        std::fprintf(stderr, "usage: qortool huff pack IN OUT\n       qortool huff unpack IN OUT\n");
+        std::fprintf(stderr,
+                     "usage: qortool huff pack IN OUT\n       qortool huff unpack IN OUT\n");
         return 2;
     }
     const auto in = qor::platform::ReadWholeFile(args[1], kMaxInput);

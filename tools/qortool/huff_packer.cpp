@@ -12,7 +12,7 @@ namespace qortool {
 namespace {
 
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::vector<uint8_t>& out) : m_out(out) {}
     void Put(int bit) { PutBits(uint64_t(bit), 1); }
     void PutByte(uint8_t v) { PutBits(v, 8); }
@@ -29,7 +29,7 @@ public:
         if (m_wideUsed) PutBits(0, 8 - m_wideUsed);
     }
 
-private:
+  private:
     std::vector<uint8_t>& m_out;
     uint64_t m_wide = 0;
     int m_wideUsed = 0;  // bits of m_wide not yet written, below 8 between calls

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (std::strcmp(argv[1], c.name) == 0)
+            return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "qortool: unknown command %s\n", argv[1]);
     Usage();

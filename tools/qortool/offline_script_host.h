@@ -12,8 +12,10 @@
 
 namespace qortool {
 
-class OfflineScriptHost : public qor::IScriptHost, public qor::IScriptText, public qor::IChoiceWindow {
-public:
+class OfflineScriptHost : public qor::IScriptHost,
+                          public qor::IScriptText,
+                          public qor::IChoiceWindow {
+  public:
     // Script files by name (Shift-JIS text).
     std::map<std::string, std::string, std::less<>> files;
 

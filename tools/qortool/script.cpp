@@ -28,7 +28,7 @@ struct Checker : OfflineScriptHost {
     qor::FrameControl frame;
     std::unique_ptr<qor::ScriptEngine> engine;
     std::string file;
-    int line = 0;      // the physical line diagnostics are reported at; 0 while loading
+    int line = 0;  // the physical line diagnostics are reported at; 0 while loading
     int problems = 0;
     bool quiet = false;
     std::vector<std::string> out;
@@ -82,8 +82,10 @@ struct Checker : OfflineScriptHost {
         std::map<std::string, std::set<std::string>> locals;
         std::string section;
         for (const auto& l : engine->Lines()) {
-            if (l.s.starts_with("::")) section = l.s.substr(2);
-            else if (l.s.starts_with(":")) locals[section].insert(l.s.substr(1));
+            if (l.s.starts_with("::"))
+                section = l.s.substr(2);
+            else if (l.s.starts_with(":"))
+                locals[section].insert(l.s.substr(1));
         }
         section.clear();
         int n = 0;
@@ -93,8 +95,10 @@ struct Checker : OfflineScriptHost {
             if (s.starts_with("::")) section = s.substr(2);
             if (s.empty()) continue;
             const unsigned char c = static_cast<unsigned char>(s[0]);
-            if (s[0] == '^') CheckControl(s, locals[section]);
-            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+            if (s[0] == '^')
+                CheckControl(s, locals[section]);
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '_')
                 CheckCommand(s);
         }
         line = 0;
@@ -116,7 +120,8 @@ struct Checker : OfflineScriptHost {
         if ((k == qor::kw::go || k == qor::kw::gsb) && p[0] == '(' && p[1] == '.') {
             p += 2;
             const std::string label = engine->ReadIdentifier(p);
-            if (!engine->Sections().Find(label)) Report("ジャンプ先のラベル %s は存在しません。", label);
+            if (!engine->Sections().Find(label))
+                Report("ジャンプ先のラベル %s は存在しません。", label);
         }
     }
 
@@ -125,11 +130,12 @@ struct Checker : OfflineScriptHost {
         std::string name;
         const int id = engine->ParseCommand(p, name);
         if (id < 0) {
-            if (!engine->Macros().Find(name)) Report("コマンドまたはマクロ %s は定義されていません。", name);
+            if (!engine->Macros().Find(name))
+                Report("コマンドまたはマクロ %s は定義されていません。", name);
             return;
         }
-        if (id == qor::cmd::var || id == qor::cmd::def || id == qor::cmd::que || id == qor::cmd::stack ||
-            id == qor::cmd::pool) {
+        if (id == qor::cmd::var || id == qor::cmd::def || id == qor::cmd::que ||
+            id == qor::cmd::stack || id == qor::cmd::pool) {
             engine->ExecuteStatement(s);  // declarations, so that later arguments know them
         } else if (id >= qor::kFirstArgumentCommand) {
             engine->ParseArguments(p);
@@ -166,7 +172,8 @@ std::optional<std::string> ToGameText(const std::string& utf8, const std::string
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto sjis = qor::platform::Utf8ToSjis(line);
         if (!sjis) {
-            std::fprintf(stderr, "%s:%d: a character here has no CP932 form\n", path.c_str(), lineNo);
+            std::fprintf(stderr, "%s:%d: a character here has no CP932 form\n", path.c_str(),
+                         lineNo);
             return std::nullopt;
         }
         out += *sjis;
@@ -183,12 +190,14 @@ int Build(const std::string& in, const std::string& outPath) {
     auto game = ToGameText(*utf8, in);
     if (!game) return 1;
     if (game->size() > qor::kMaxScriptBytes) {
-        std::fprintf(stderr, "%s: larger than the engine's %zu bytes\n", in.c_str(), qor::kMaxScriptBytes);
+        std::fprintf(stderr, "%s: larger than the engine's %zu bytes\n", in.c_str(),
+                     qor::kMaxScriptBytes);
         return 1;
     }
     Checker checker(in);
     checker.Check(*game);
-    if (!qor::platform::WriteFileAtomic(outPath, std::span(reinterpret_cast<const uint8_t*>(game->data()), game->size()))) {
+    if (!qor::platform::WriteFileAtomic(
+            outPath, std::span(reinterpret_cast<const uint8_t*>(game->data()), game->size()))) {
         std::fprintf(stderr, "qortool script: cannot write %s\n", outPath.c_str());
         return 1;
     }
@@ -213,10 +222,16 @@ int Lint(const std::vector<std::string>& files) {
 std::string ArgText(const qor::ArgumentSlots& a, int k) {
     char buf[64];
     switch (a.Type(k)) {
-        case qor::kArgInt: std::snprintf(buf, sizeof buf, "%%%d", a.Int(k)); return buf;
-        case qor::kArgFloat: std::snprintf(buf, sizeof buf, "!%g", static_cast<double>(a.Float(k))); return buf;
-        case qor::kArgString: return "$\"" + SjisToUtf8(a.Str(k)) + "\"";
-        default: return "-";
+        case qor::kArgInt:
+            std::snprintf(buf, sizeof buf, "%%%d", a.Int(k));
+            return buf;
+        case qor::kArgFloat:
+            std::snprintf(buf, sizeof buf, "!%g", static_cast<double>(a.Float(k)));
+            return buf;
+        case qor::kArgString:
+            return "$\"" + SjisToUtf8(a.Str(k)) + "\"";
+        default:
+            return "-";
     }
 }
 
@@ -235,12 +250,14 @@ int Dump(const std::string& path, bool reload) {
         ++n;
         if (s.empty()) continue;
         const unsigned char c = static_cast<unsigned char>(s[0]);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_') {
             const char* p = s.c_str();
             std::string name;
             const int id = e.ParseCommand(p, name);
             if (id < 0) {
-                std::printf("\t-> %s %s\n", e.Macros().Find(name) ? "macro" : "unknown", SjisToUtf8(name).c_str());
+                std::printf("\t-> %s %s\n", e.Macros().Find(name) ? "macro" : "unknown",
+                            SjisToUtf8(name).c_str());
             } else if (id < qor::kFirstArgumentCommand) {
                 std::printf("\t-> %d %s text \"%s\"\n", id, name.c_str(), SjisToUtf8(p).c_str());
             } else {
@@ -262,7 +279,8 @@ int Dump(const std::string& path, bool reload) {
     for (const auto& m : e.Macros()) {
         std::printf("%s\n", SjisToUtf8(m.name).c_str());
         if (m.list)
-            for (const auto& b : *m.list) std::printf("\t%s\t%s\n", b.name.c_str(), SjisToUtf8(b.s).c_str());
+            for (const auto& b : *m.list)
+                std::printf("\t%s\t%s\n", b.name.c_str(), SjisToUtf8(b.s).c_str());
     }
     return 0;
 }

@@ -17,15 +17,31 @@ bool EndsBacklogPage(std::string_view text) {
     return (tag == '\\' || tag == '@') && (letter == 'f' || letter == 'F');
 }
 
-uint32_t ActionHost::WaitState() { return m_e.frame.waitState; }
-void ActionHost::SetWaitState(uint32_t state) { m_e.frame.waitState = state; }
-int ActionHost::PlayMode() { return m_e.script.playMode; }
-int ActionHost::TextAdvanceMode() { return m_e.frame.textAdvanceMode; }
-void ActionHost::SetTextAdvanceMode(int mode) { m_e.frame.textAdvanceMode = mode; }
-void ActionHost::SetResult(int value) { m_e.script.SetRegInt(value); }
+uint32_t ActionHost::WaitState() {
+    return m_e.frame.waitState;
+}
+void ActionHost::SetWaitState(uint32_t state) {
+    m_e.frame.waitState = state;
+}
+int ActionHost::PlayMode() {
+    return m_e.script.playMode;
+}
+int ActionHost::TextAdvanceMode() {
+    return m_e.frame.textAdvanceMode;
+}
+void ActionHost::SetTextAdvanceMode(int mode) {
+    m_e.frame.textAdvanceMode = mode;
+}
+void ActionHost::SetResult(int value) {
+    m_e.script.SetRegInt(value);
+}
 
-int ActionHost::FrameLoopPass() { return m_e.core.FrameLoopPass(); }
-void ActionHost::FrameUpdate() { m_e.core.FrameUpdate(); }
+int ActionHost::FrameLoopPass() {
+    return m_e.core.FrameLoopPass();
+}
+void ActionHost::FrameUpdate() {
+    m_e.core.FrameUpdate();
+}
 
 void ActionHost::PumpWait(int times) {
     platform::IClock& clock = m_e.platform.clock();
@@ -49,7 +65,9 @@ void ActionHost::DebugMessage(std::string_view sjisText) {
     ShowDebugMessage(m_e.platform, sjisText);
 }
 
-Point ActionHost::CursorScene() { return ToScene(m_e.keys.CursorPoint(), presenter); }
+Point ActionHost::CursorScene() {
+    return ToScene(m_e.keys.CursorPoint(), presenter);
+}
 
 void ActionHost::WarpCursor(Point scene) {
     const Point client = ToClient(scene, presenter);
@@ -65,26 +83,44 @@ void ActionHost::GlideCursor(Point scene) {
                                presenter);
 }
 
-void ActionHost::CheckMenuItem(int id, bool checked) { m_e.menu.Check(id, checked); }
+void ActionHost::CheckMenuItem(int id, bool checked) {
+    m_e.menu.Check(id, checked);
+}
 
 void ActionHost::SetBacklogMenuState(bool inBacklog) {
     m_e.menu.keepTitleGrey = inBacklog;
     m_e.menu.Grey(kMenuBacklogItem, inBacklog);
 }
 
-bool ActionHost::WindowActive() { return m_e.platform.video().IsActive(); }
+bool ActionHost::WindowActive() {
+    return m_e.platform.video().IsActive();
+}
 
-void ActionHost::ShowWholeScreen() { m_e.core.ShowWholeScreen(); }
+void ActionHost::ShowWholeScreen() {
+    m_e.core.ShowWholeScreen();
+}
 
 // ---- the text's page, choices and backlog ----
 
-void ActionHost::ClearPage(int) { m_e.text.ClearPage(); }
-void ActionHost::EndPageWait() { m_e.text.EndPageWait(); }
-void ActionHost::ClearNameLabel() { m_e.text.State().nameLabel.clear(); }
+void ActionHost::ClearPage(int) {
+    m_e.text.ClearPage();
+}
+void ActionHost::EndPageWait() {
+    m_e.text.EndPageWait();
+}
+void ActionHost::ClearNameLabel() {
+    m_e.text.State().nameLabel.clear();
+}
 
-int ActionHost::ChoiceCount() { return m_e.script.Choices().count; }
-int ActionHost::HighlightedChoice() { return m_e.script.Choices().highlighted; }
-void ActionHost::SetHighlightedChoice(int index) { m_e.script.Choices().highlighted = index; }
+int ActionHost::ChoiceCount() {
+    return m_e.script.Choices().count;
+}
+int ActionHost::HighlightedChoice() {
+    return m_e.script.Choices().highlighted;
+}
+void ActionHost::SetHighlightedChoice(int index) {
+    m_e.script.Choices().highlighted = index;
+}
 
 ButtonRect ActionHost::ChoiceRect(int index) {
     if (index < 0 || index >= kMaxChoices) return {};
@@ -92,7 +128,9 @@ ButtonRect ActionHost::ChoiceRect(int index) {
     return {r.x, r.y, r.width, r.height, 1};
 }
 
-void ActionHost::RedrawChoice(int index) { m_e.text.RedrawChoice(m_e.script.Choices(), index); }
+void ActionHost::RedrawChoice(int index) {
+    m_e.text.RedrawChoice(m_e.script.Choices(), index);
+}
 
 void ActionHost::FinishChoice(int index) {
     ChoiceTable& choices = m_e.script.Choices();
@@ -102,7 +140,9 @@ void ActionHost::FinishChoice(int index) {
     choices.highlighted = 0;
 }
 
-int ActionHost::BacklogCount() { return static_cast<int>(m_e.text.State().backlog.size()); }
+int ActionHost::BacklogCount() {
+    return static_cast<int>(m_e.text.State().backlog.size());
+}
 
 BacklogEntryInfo ActionHost::BacklogEntry(int i) {
     const auto& log = m_e.text.State().backlog;
@@ -128,8 +168,8 @@ CBuffer Part(const CBuffer& target, int x, int y, int w, int h) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, target.Width()), y1 = std::min(y + h, target.Height());
     if (x1 <= x0 || y1 <= y0) return {};
-    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4, x1 - x0, y1 - y0,
-                         target.Pitch(), target.VectorFlag());
+    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4, x1 - x0,
+                         y1 - y0, target.Pitch(), target.VectorFlag());
 }
 
 ButtonRect RectOf(const PictureObject& p) {
@@ -143,7 +183,9 @@ MessageWindow* ActionHost::Window(int w) {
     return w >= 0 && w < static_cast<int>(windows.size()) ? &windows[w] : nullptr;
 }
 
-int ActionHost::WindowCount() { return static_cast<int>(m_e.scene.Tables().windows.size()); }
+int ActionHost::WindowCount() {
+    return static_cast<int>(m_e.scene.Tables().windows.size());
+}
 
 int ActionHost::CurrentWindow() {
     return m_e.scene.Tables().Current() ? m_e.scene.Tables().currentWindow : -1;
@@ -180,7 +222,9 @@ void ActionHost::RedrawSceneWithWindows() {
     m_e.sceneText.RedrawWindowText();
 }
 
-void ActionHost::RedrawCurrentWindow() { m_e.RedrawCurrentWindow(); }
+void ActionHost::RedrawCurrentWindow() {
+    m_e.RedrawCurrentWindow();
+}
 
 bool ActionHost::ClickMarkDrawn(int w) {
     const MessageWindow* win = Window(w);
@@ -192,13 +236,15 @@ void ActionHost::EraseClickMark(int w) {
     if (!win || win->clickIcon.IconFrames() <= 0) return;
     // What lies under the icon: the picture of the base screen and the window's frame over it.
     const VirtualScreens& vs = m_e.screens;
-    const int x = win->x + win->clickIcon.x, y = win->y + win->clickIcon.y, size = win->clickIcon.width;
+    const int x = win->x + win->clickIcon.x, y = win->y + win->clickIcon.y,
+              size = win->clickIcon.width;
     CopyRect(vs.base, vs.front, x, y, x + size - 1, y + size - 1, x, y);
     if (win->frameObj.Shows()) {
         CBuffer part = Part(vs.front, x, y, size, size);
         if (!part.Empty())
-            m_e.scene.DrawObject(win->frameObj, win->x + win->frameX - std::max(x, 0), win->y + win->frameY - std::max(y, 0),
-                              part, 0, 0, 255, false, false);
+            m_e.scene.DrawObject(win->frameObj, win->x + win->frameX - std::max(x, 0),
+                                 win->y + win->frameY - std::max(y, 0), part, 0, 0, 255, false,
+                                 false);
     }
     Show(x, y, size, size);
 }
@@ -210,11 +256,12 @@ int ActionHost::WindowButtonCount(int w) {
 
 WindowButtonInfo ActionHost::WindowButton(int w, int b) {
     const MessageWindow* win = Window(w);
-    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size())) return {{}, kButtonDisabled, 0, {}};
+    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size()))
+        return {{}, kButtonDisabled, 0, {}};
     const qor::WindowButton& wb = win->buttons[b];
     const auto it = m_pressed.find({w, b});
-    return {RectOf(wb.pic), wb.pic.Shows() ? wb.state : kButtonDisabled, it == m_pressed.end() ? 0 : it->second,
-            wb.action};
+    return {RectOf(wb.pic), wb.pic.Shows() ? wb.state : kButtonDisabled,
+            it == m_pressed.end() ? 0 : it->second, wb.action};
 }
 
 void ActionHost::Collect(int x, int y, int width, int height) {
@@ -223,7 +270,8 @@ void ActionHost::Collect(int x, int y, int width, int height) {
         return;
     }
     m_areaLeft = std::min(m_areaLeft, x), m_areaTop = std::min(m_areaTop, y);
-    m_areaRight = std::max(m_areaRight, x + width - 1), m_areaBottom = std::max(m_areaBottom, y + height - 1);
+    m_areaRight = std::max(m_areaRight, x + width - 1),
+    m_areaBottom = std::max(m_areaBottom, y + height - 1);
 }
 
 void ActionHost::Show(int x, int y, int width, int height) {
@@ -246,13 +294,16 @@ void ActionHost::DrawWindowButton(int w, int b, int frame, bool showNow) {
     const VirtualScreens& vs = m_e.screens;
     const int x = win->x + p.x, y = win->y + p.y;
     m_e.scene.DrawButton(win, p, x, y, frame, vs.front, vs.scene);
-    if (showNow) Show(x, y, p.width, p.FrameHeight());
-    else Collect(x, y, p.width, p.FrameHeight());
+    if (showNow)
+        Show(x, y, p.width, p.FrameHeight());
+    else
+        Collect(x, y, p.width, p.FrameHeight());
 }
 
 void ActionHost::DrawWindowButtonPicture(int w, int b, bool drawn) {
     MessageWindow* win = Window(w);
-    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size()) || !win->buttons[b].label) return;
+    if (!win || b < 0 || b >= static_cast<int>(win->buttons.size()) || !win->buttons[b].label)
+        return;
     PictureObject& l = *win->buttons[b].label;
     if (!l.Shows()) return;
     const VirtualScreens& vs = m_e.screens;
@@ -262,7 +313,9 @@ void ActionHost::DrawWindowButtonPicture(int w, int b, bool drawn) {
     Collect(x, y, l.width, l.height);
 }
 
-int ActionHost::ScriptButtonCount() { return static_cast<int>(m_e.scene.Tables().buttons.size()); }
+int ActionHost::ScriptButtonCount() {
+    return static_cast<int>(m_e.scene.Tables().buttons.size());
+}
 
 ScriptButtonInfo ActionHost::ScriptButton(int i) {
     if (i < 0 || i >= ScriptButtonCount()) return {{}, kButtonDisabled};
@@ -277,7 +330,8 @@ void ActionHost::SetScriptButtonState(int i, int state) {
     const VirtualScreens& vs = m_e.screens;
     m_e.scene.DrawButton(nullptr, b, b.x, b.y, state, vs.front, vs.scene);
     // The new frame covers the label the composition drew: it goes on again, shadow first.
-    if (!b.label.empty()) m_e.sceneText.DrawButtonLabel(vs.front, b.x + b.labelX, b.y + b.labelY, b.label);
+    if (!b.label.empty())
+        m_e.sceneText.DrawButtonLabel(vs.front, b.x + b.labelX, b.y + b.labelY, b.label);
     Show(b.x, b.y, b.width, b.FrameHeight());
 }
 
@@ -317,7 +371,9 @@ bool ActionHost::EffectPlaying() {
     return m_e.sound.manager.Slot(kSlotFirstEffect).Active();
 }
 
-int ActionHost::CancelValue() { return m_e.scene.Tables().clickedButton; }
+int ActionHost::CancelValue() {
+    return m_e.scene.Tables().clickedButton;
+}
 
 void ActionHost::StopEffect() {
     m_e.sound.channels.StopChannelSlot(kSlotFirstEffect);

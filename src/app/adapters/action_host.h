@@ -11,12 +11,12 @@
 namespace qor {
 class Engine;
 struct MessageWindow;
-}
+}  // namespace qor
 
 namespace qor::adapters {
 
 class ActionHost final : public IActionHost {
-public:
+  public:
     explicit ActionHost(Engine& engine) : m_e(engine) {}
 
     // Where the 800x600 picture lies in the window: the display-mode switch sets it while the
@@ -103,7 +103,7 @@ public:
     // Movies come with the movie player.
     void StopMovie() override {}
 
-private:
+  private:
     MessageWindow* Window(int w);
     void Collect(int x, int y, int width, int height);
     void Show(int x, int y, int width, int height);

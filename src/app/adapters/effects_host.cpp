@@ -21,12 +21,20 @@ bool EffectsHost::LoadFilter(std::string_view name, CBuffer& out) {
     return file && !file->empty() && DecodeRunLengthPicture(*file, out, m_e.screens.VectorFlag());
 }
 
-void EffectsHost::ErrorBox(std::string_view sjisText) { ShowErrorBox(m_e.platform, sjisText); }
+void EffectsHost::ErrorBox(std::string_view sjisText) {
+    ShowErrorBox(m_e.platform, sjisText);
+}
 
-void EffectsHost::RedrawWindowText() { m_e.RedrawCurrentWindow(); }
+void EffectsHost::RedrawWindowText() {
+    m_e.RedrawCurrentWindow();
+}
 
-void EffectsHost::EnableSaveLoad(bool enabled) { m_e.EnableSaveLoad(enabled); }
+void EffectsHost::EnableSaveLoad(bool enabled) {
+    m_e.EnableSaveLoad(enabled);
+}
 
-bool EffectsHost::Pump() { return m_e.Pump(); }
+bool EffectsHost::Pump() {
+    return m_e.Pump();
+}
 
 }  // namespace qor::adapters

@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class EffectsHost final : public IEffectsHost {
-public:
+  public:
     explicit EffectsHost(Engine& engine) : m_e(engine) {}
 
     bool LoadMask(std::string_view name, std::vector<uint8_t>& plane) override;
@@ -21,7 +21,7 @@ public:
     void EnableSaveLoad(bool enabled) override;
     bool Pump() override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -6,7 +6,9 @@
 
 namespace qor::adapters {
 
-void FrameParts::RefreshCursor() { m_e.keys.RefreshCursorPoint(); }
+void FrameParts::RefreshCursor() {
+    m_e.keys.RefreshCursorPoint();
+}
 
 uint32_t FrameParts::TakeWheel() {
     const uint32_t w = m_e.keys.WheelWord();
@@ -14,12 +16,24 @@ uint32_t FrameParts::TakeWheel() {
     return w;
 }
 
-void FrameParts::WheelAction(uint32_t word) { m_e.actions.WheelAction(word); }
-void FrameParts::Hover() { m_e.actions.Hover(); }
-bool FrameParts::Closing() { return m_e.core.Closing(); }
-void FrameParts::FrameStep() { m_e.script.RunFrameStep(); }
-void FrameParts::RenderScene() { m_e.scene.Update(); }
-void FrameParts::AdvanceTyping() { m_e.text.TypeText(); }
+void FrameParts::WheelAction(uint32_t word) {
+    m_e.actions.WheelAction(word);
+}
+void FrameParts::Hover() {
+    m_e.actions.Hover();
+}
+bool FrameParts::Closing() {
+    return m_e.core.Closing();
+}
+void FrameParts::FrameStep() {
+    m_e.script.RunFrameStep();
+}
+void FrameParts::RenderScene() {
+    m_e.scene.Update();
+}
+void FrameParts::AdvanceTyping() {
+    m_e.text.TypeText();
+}
 
 // The scaled full-screen method presents from the display modes' presenter; the window presents
 // its changed rectangles as they are drawn.

@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class FrameParts final : public IFrameParts {
-public:
+  public:
     explicit FrameParts(Engine& engine) : m_e(engine) {}
 
     void RefreshCursor() override;
@@ -24,7 +24,7 @@ public:
     void AdvanceTyping() override;
     void PresentScaled() override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -10,7 +10,7 @@ class Engine;
 namespace qor::adapters {
 
 class SceneEffects final : public ISceneEffects {
-public:
+  public:
     explicit SceneEffects(Engine& engine) : m_e(engine) {}
 
     bool WaveRunning() override;
@@ -18,7 +18,7 @@ public:
     bool ParticlesOn() override;
     void DrawParticles(const CBuffer& target, bool advance) override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -22,7 +22,8 @@ bool SceneHost::LoadPlainPicture(Picture& pic, std::string_view sjisName) {
         const std::string file = std::string(sjisName) + (hasExtension ? "" : ext);
         if (auto data = m_e.pictures.LoadWholeFile(file)) {
             if (DecodePicture(*data, pic) == DecodeStatus::Ok) return true;
-            ShowMessage(m_e.platform, Sjis("ファイルリードエラー"), Sjis("不正なグラフィック指定：") + file);
+            ShowMessage(m_e.platform, Sjis("ファイルリードエラー"),
+                        Sjis("不正なグラフィック指定：") + file);
             return false;
         }
         if (hasExtension) break;
@@ -34,19 +35,31 @@ bool SceneHost::LoadPlainPicture(Picture& pic, std::string_view sjisName) {
 
 std::string SceneHost::SaveFolder() {
     return MakeSaveFolder(m_e.platform, m_e.gameDir, "bmp") ? SaveFolderPath(m_e.gameDir, "bmp")
-                                                              : std::string();
+                                                            : std::string();
 }
 
-int SceneHost::WindowOpacity() { return m_e.settings.windowOpacity; }
-bool SceneHost::EffectsOff() { return m_e.settings.effectsOff != 0; }
+int SceneHost::WindowOpacity() {
+    return m_e.settings.windowOpacity;
+}
+bool SceneHost::EffectsOff() {
+    return m_e.settings.effectsOff != 0;
+}
 
-bool SceneHost::Pump() { return m_e.Pump(); }
+bool SceneHost::Pump() {
+    return m_e.Pump();
+}
 
-bool SceneHost::AdvanceInput() { return m_e.keys.IsPressed(key::kDecide) != 0; }
+bool SceneHost::AdvanceInput() {
+    return m_e.keys.IsPressed(key::kDecide) != 0;
+}
 
-bool SceneHost::LeavingScenario() { return m_e.frame.stepStopRequest != 0; }
+bool SceneHost::LeavingScenario() {
+    return m_e.frame.stepStopRequest != 0;
+}
 
-void SceneHost::EnableSaveLoad(bool enabled) { m_e.EnableSaveLoad(enabled); }
+void SceneHost::EnableSaveLoad(bool enabled) {
+    m_e.EnableSaveLoad(enabled);
+}
 
 void SceneHost::MarkCgSeen(std::string_view sjisName) {
     // The album finds a seen picture by the global integer named after it.
@@ -58,17 +71,25 @@ void SceneHost::MarkCgSeen(std::string_view sjisName) {
     m_e.SaveGlobals();
 }
 
-Point SceneHost::MousePosition() { return m_e.actionHost.CursorScene(); }
-bool SceneHost::MouseHeld() { return m_e.keys.DecideHeld(); }
+Point SceneHost::MousePosition() {
+    return m_e.actionHost.CursorScene();
+}
+bool SceneHost::MouseHeld() {
+    return m_e.keys.DecideHeld();
+}
 
 // "wbl"(0) opens the backlog as an upward turn of the wheel does.
-void SceneHost::OpenBacklog() { m_e.actions.WheelAction(uint32_t{120} << 16); }
+void SceneHost::OpenBacklog() {
+    m_e.actions.WheelAction(uint32_t{120} << 16);
+}
 
 void SceneHost::StopSkipping() {
     if (IsSkipping(m_e.frame.textAdvanceMode)) m_e.frame.textAdvanceMode = kAdvanceNormal;
     m_e.menu.Check(kMenuSkipToChoice, false);
 }
 
-int SceneHost::Random() { return m_e.script.RandomDraw(); }
+int SceneHost::Random() {
+    return m_e.script.RandomDraw();
+}
 
 }  // namespace qor::adapters

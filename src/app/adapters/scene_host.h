@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class SceneHost final : public ISceneHost {
-public:
+  public:
     explicit SceneHost(Engine& engine) : m_e(engine) {}
 
     bool LoadPicture(Picture& pic, std::string_view sjisName, int loadMode, bool applyMono,
@@ -31,7 +31,7 @@ public:
     void StopSkipping() override;
     int Random() override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -12,7 +12,9 @@ void SceneText::DrawButtonLabel(const CBuffer& target, int x, int y, std::string
     m_e.font.DrawString(x, y, sjis, s.textColour, target);
 }
 
-int SceneText::FontHeight() { return m_e.text.State().fontSize; }
+int SceneText::FontHeight() {
+    return m_e.text.State().fontSize;
+}
 
 void SceneText::RedrawWindowText() {
     m_e.text.RedrawPage(false);
@@ -27,8 +29,12 @@ void SceneText::RedrawPlayerScreen() {
     if (a.backlogPos >= 0) m_e.text.DrawBacklogPage(size_t(a.backlogPos), a.lastHovered);
 }
 
-bool SceneText::NameShown() { return m_e.text.State().nameShown; }
+bool SceneText::NameShown() {
+    return m_e.text.State().nameShown;
+}
 
-void SceneText::WindowCleared(int index) { m_e.text.ForgetPage(index); }
+void SceneText::WindowCleared(int index) {
+    m_e.text.ForgetPage(index);
+}
 
 }  // namespace qor::adapters

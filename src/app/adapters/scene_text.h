@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class SceneText final : public ISceneText {
-public:
+  public:
     explicit SceneText(Engine& engine) : m_e(engine) {}
 
     void DrawButtonLabel(const CBuffer& target, int x, int y, std::string_view sjis) override;
@@ -21,7 +21,7 @@ public:
     bool NameShown() override;
     void WindowCleared(int index) override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -10,12 +10,20 @@ ScriptFile ScriptHost::ReadScript(std::string_view sjisName) {
     return ReadScriptFile(m_e.gameDir, m_e.resources, sjisName);
 }
 
-void ScriptHost::SaveGlobals() { m_e.SaveGlobals(); }
-void ScriptHost::SaveReadMarks() { m_e.SaveReadMarks(); }
+void ScriptHost::SaveGlobals() {
+    m_e.SaveGlobals();
+}
+void ScriptHost::SaveReadMarks() {
+    m_e.SaveReadMarks();
+}
 
-void ScriptHost::SetCaption(std::string_view sjisCaption) { m_e.platform.video().SetTitle(sjisCaption); }
+void ScriptHost::SetCaption(std::string_view sjisCaption) {
+    m_e.platform.video().SetTitle(sjisCaption);
+}
 
-void ScriptHost::PostClose() { m_e.platform.queue().Post({platform::Msg::Close}); }
+void ScriptHost::PostClose() {
+    m_e.platform.queue().Post({platform::Msg::Close});
+}
 
 void ScriptHost::MessageBox(std::string_view caption, std::string_view text) {
     if (caption == "QOR")
@@ -24,7 +32,9 @@ void ScriptHost::MessageBox(std::string_view caption, std::string_view text) {
         ShowMessage(m_e.platform, caption, text);
 }
 
-void ScriptHost::CheckSkipToChoice(bool checked) { m_e.menu.Check(kMenuSkipToChoice, checked); }
+void ScriptHost::CheckSkipToChoice(bool checked) {
+    m_e.menu.Check(kMenuSkipToChoice, checked);
+}
 
 void ScriptHost::BackToTitle() {
     m_e.effects.ResetForTitle();

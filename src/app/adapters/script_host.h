@@ -12,7 +12,7 @@ class Engine;
 namespace qor::adapters {
 
 class ScriptHost final : public IScriptHost {
-public:
+  public:
     explicit ScriptHost(Engine& engine) : m_e(engine) {}
 
     ScriptFile ReadScript(std::string_view sjisName) override;
@@ -25,7 +25,7 @@ public:
     void BackToTitle() override;
     void ScenarioStarting() override;
 
-private:
+  private:
     Engine& m_e;
 };
 

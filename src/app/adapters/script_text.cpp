@@ -5,14 +5,23 @@
 
 namespace qor::adapters {
 
-void ScriptText::TextStatement(std::string_view line) { m_e.text.TextStatement(line); }
-void ScriptText::EmptyStatement() { m_e.text.EmptyStatement(); }
-void ScriptText::SelectWindow(std::string_view line) { m_e.text.SelectWindow(line); }
-IChoiceWindow& ScriptText::ChoiceWindow() { return m_e.text; }
+void ScriptText::TextStatement(std::string_view line) {
+    m_e.text.TextStatement(line);
+}
+void ScriptText::EmptyStatement() {
+    m_e.text.EmptyStatement();
+}
+void ScriptText::SelectWindow(std::string_view line) {
+    m_e.text.SelectWindow(line);
+}
+IChoiceWindow& ScriptText::ChoiceWindow() {
+    return m_e.text;
+}
 
 void ScriptText::StepPrelude() {
     FrameControl& frame = m_e.frame;
-    if (frame.statementKind == kStatementPageTurn || frame.statementKind == kStatementPageTurnPlayer)
+    if (frame.statementKind == kStatementPageTurn ||
+        frame.statementKind == kStatementPageTurnPlayer)
         m_e.text.PageTurn();
     // Auto advance at a click wait advances as a click would.
     const SystemSettings& s = m_e.settings;

@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class ScriptText final : public IScriptText {
-public:
+  public:
     explicit ScriptText(Engine& engine) : m_e(engine) {}
 
     void TextStatement(std::string_view line) override;
@@ -20,7 +20,7 @@ public:
     IChoiceWindow& ChoiceWindow() override;
     void StepPrelude() override;
 
-private:
+  private:
     Engine& m_e;
 };
 

@@ -15,14 +15,28 @@ NamedValue& Variable(NamedValueList& vars, std::string_view name) {
 
 }  // namespace
 
-int SoundHost::TextSpeed() { return m_e.text.State().speedLevel; }
-bool SoundHost::SkipReadOnly() { return m_e.settings.skipReadOnly != 0; }
-bool SoundHost::CurrentLineIsNew() { return m_e.script.LineIsNew(); }
-void SoundHost::MarkCurrentLineRead() { m_e.script.MarkRead(); }
+int SoundHost::TextSpeed() {
+    return m_e.text.State().speedLevel;
+}
+bool SoundHost::SkipReadOnly() {
+    return m_e.settings.skipReadOnly != 0;
+}
+bool SoundHost::CurrentLineIsNew() {
+    return m_e.script.LineIsNew();
+}
+void SoundHost::MarkCurrentLineRead() {
+    m_e.script.MarkRead();
+}
 
-bool SoundHost::AnyTalkingSprite() { return m_e.scene.AnyTalkingSprite(); }
-void SoundHost::StartTalking(std::string_view spritePrefix) { m_e.scene.StartTalking(spritePrefix); }
-void SoundHost::StopTalking() { m_e.scene.StopTalking(); }
+bool SoundHost::AnyTalkingSprite() {
+    return m_e.scene.AnyTalkingSprite();
+}
+void SoundHost::StartTalking(std::string_view spritePrefix) {
+    m_e.scene.StartTalking(spritePrefix);
+}
+void SoundHost::StopTalking() {
+    m_e.scene.StopTalking();
+}
 
 ISoundHost::VarKind SoundHost::BgmKind() {
     const NamedValue* v = m_e.script.Variables().Find("bgm");
@@ -36,8 +50,12 @@ std::string SoundHost::BgmString() {
     return v && v->tag == kTagString ? v->s : std::string();
 }
 
-void SoundHost::SetBgmString(std::string_view v) { Variable(m_e.script.Variables(), "bgm").SetString(v); }
-void SoundHost::SetBgmInteger(int32_t v) { Variable(m_e.script.Variables(), "bgm").SetInt(v); }
+void SoundHost::SetBgmString(std::string_view v) {
+    Variable(m_e.script.Variables(), "bgm").SetString(v);
+}
+void SoundHost::SetBgmInteger(int32_t v) {
+    Variable(m_e.script.Variables(), "bgm").SetInt(v);
+}
 
 std::optional<std::string> SoundHost::Cv() {
     const NamedValue* v = m_e.script.Variables().Find("cv");
@@ -45,6 +63,8 @@ std::optional<std::string> SoundHost::Cv() {
     return v->s;
 }
 
-void SoundHost::SetCv(std::string_view v) { Variable(m_e.script.Variables(), "cv").SetString(v); }
+void SoundHost::SetCv(std::string_view v) {
+    Variable(m_e.script.Variables(), "cv").SetString(v);
+}
 
 }  // namespace qor::adapters

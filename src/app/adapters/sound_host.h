@@ -11,7 +11,7 @@ class Engine;
 namespace qor::adapters {
 
 class SoundHost final : public ISoundHost {
-public:
+  public:
     explicit SoundHost(Engine& engine) : m_e(engine) {}
 
     int TextSpeed() override;
@@ -28,7 +28,7 @@ public:
     std::optional<std::string> Cv() override;
     void SetCv(std::string_view v) override;
 
-private:
+  private:
     Engine& m_e;
 };
 

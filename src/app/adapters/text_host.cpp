@@ -41,9 +41,15 @@ bool TextHost::NextLineEmpty() {
     return next != c.lines->end() && next->s.empty();
 }
 
-bool TextHost::CurrentLineRead() { return m_e.script.IsRead(); }
-void TextHost::MarkCurrentLineRead() { m_e.script.MarkRead(); }
-int TextHost::PlayMode() { return m_e.script.playMode; }
+bool TextHost::CurrentLineRead() {
+    return m_e.script.IsRead();
+}
+void TextHost::MarkCurrentLineRead() {
+    m_e.script.MarkRead();
+}
+int TextHost::PlayMode() {
+    return m_e.script.playMode;
+}
 
 void TextHost::SetSaveLoadEnabled(bool enabled) {
     m_e.script.saveEnabled = m_e.script.loadEnabled = enabled ? 1 : 0;
@@ -56,22 +62,38 @@ void TextHost::SetCurrentOperation(int kind) {
         m_e.script.SetOperation(Operation{kind, {}});
 }
 
-bool TextHost::ReadColouring() { return m_e.script.readColouring != 0; }
-bool TextHost::SkipReadOnly() { return m_e.settings.skipReadOnly != 0; }
+bool TextHost::ReadColouring() {
+    return m_e.script.readColouring != 0;
+}
+bool TextHost::SkipReadOnly() {
+    return m_e.settings.skipReadOnly != 0;
+}
 
 // The text layer ends the skip itself (the mode goes back to normal); the menu's mark follows.
-void TextHost::StopSkipToChoice() { m_e.menu.Check(kMenuSkipToChoice, false); }
+void TextHost::StopSkipToChoice() {
+    m_e.menu.Check(kMenuSkipToChoice, false);
+}
 
 ITextHost::AutoWaits TextHost::AutoAdvanceWaits() {
     const SystemSettings& s = m_e.settings;
     return {s.autoCharWaitMs, s.autoAddedWaitS, s.autoMinWaitS};
 }
 
-int TextHost::WindowCount() { return int(m_e.scene.Tables().windows.size()); }
-TextWindow* TextHost::Window(int index) { return Record(index); }
-TextWindow* TextHost::BacklogWindow() { return &m_e.scene.Tables().backlog.window; }
-int TextHost::CurrentWindowIndex() { return m_e.scene.Tables().currentWindow; }
-void TextHost::SetCurrentWindowIndex(int index) { m_e.scene.Tables().currentWindow = index; }
+int TextHost::WindowCount() {
+    return int(m_e.scene.Tables().windows.size());
+}
+TextWindow* TextHost::Window(int index) {
+    return Record(index);
+}
+TextWindow* TextHost::BacklogWindow() {
+    return &m_e.scene.Tables().backlog.window;
+}
+int TextHost::CurrentWindowIndex() {
+    return m_e.scene.Tables().currentWindow;
+}
+void TextHost::SetCurrentWindowIndex(int index) {
+    m_e.scene.Tables().currentWindow = index;
+}
 
 MessageWindow* TextHost::Record(int index) {
     auto& windows = m_e.scene.Tables().windows;
@@ -115,7 +137,9 @@ void TextHost::PlacePageIcon(int index, int x, int y) {
     }
 }
 
-void TextHost::RedrawWholeScreen() { m_e.screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight); }
+void TextHost::RedrawWholeScreen() {
+    m_e.screens.PresentRect(0, 0, 0, 0, kVsWidth, kVsHeight);
+}
 
 bool TextHost::ChoiceShown() {
     return m_e.frame.waitState == kWaitChoice && m_e.script.Choices().count > 0;
@@ -164,7 +188,9 @@ ITextHost::Area TextHost::DrawNameCell(int window, int x, int y) {
     return {x, y, width, height};
 }
 
-const CBuffer& TextHost::FrontScreen() { return m_e.screens.front; }
+const CBuffer& TextHost::FrontScreen() {
+    return m_e.screens.front;
+}
 
 void TextHost::ShowRect(int x, int y, int width, int height) {
     CUBitBlt blt(m_e.screens);

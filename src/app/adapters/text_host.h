@@ -7,12 +7,12 @@
 namespace qor {
 class Engine;
 struct MessageWindow;
-}
+}  // namespace qor
 
 namespace qor::adapters {
 
 class TextHost final : public ITextHost {
-public:
+  public:
     explicit TextHost(Engine& engine) : m_e(engine) {}
 
     std::optional<std::string> StringVariable(std::string_view name) override;
@@ -48,7 +48,7 @@ public:
     std::optional<std::string> VoiceTag(std::string_view name) override;
     void DebugMessage(std::string_view textSjis) override;
 
-private:
+  private:
     MessageWindow* Record(int index);
 
     Engine& m_e;
