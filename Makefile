@@ -38,11 +38,12 @@ check-boundary:
 	@bash scripts/check-boundary
 
 # Every C++ file as the project's .clang-format lays it out; `make format` lays them out so.
+CXX_FILES = { git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests tools bench demo -name '*.cpp' -o -name '*.h'; }
 check-format: deps
-	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror && echo "check-format: ok"
+	@$(CXX_FILES) | xargs clang-format --dry-run -Werror && echo "check-format: ok"
 
 format: deps
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@$(CXX_FILES) | xargs clang-format -i
 
 test: check-boundary check-format build build-asan build-tsan
 	@cd build && ctest --output-on-failure -j $(JOBS)
