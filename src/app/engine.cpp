@@ -4,6 +4,7 @@
 #include "app/qor_base.h"
 #include "app/save_folder.h"
 #include "app/window.h"
+#include "graphics/blit.h"
 #include "persistence/global_files.h"
 #include "platform/text_codec.h"
 #include "sound/sound_commands.h"
@@ -150,7 +151,14 @@ void Engine::EnableSaveLoad(bool enabled) {
 void Engine::RedrawCurrentWindow() {
     MessageWindow* cur = scene.Tables().Current();
     if (!cur || cur->state != kWindowShown) return;
-    scene.DrawWindow(*cur, screens.front, screens.front);
+    // Drawn afresh over the scene without windows, so that nothing of it (a translucent frame or
+    // plate, the anti-aliased text) is drawn twice over itself.
+    const PictureObject& plate = scene.NamePlate();
+    const int plateTop = cur->y - kNamePlateRise;
+    if (plate.Shows())
+        CopyRect(screens.scene, screens.front, cur->x, plateTop, cur->x + plate.width - 1,
+                 plateTop + plate.height - 1, cur->x, plateTop);
+    scene.DrawWindow(*cur, screens.scene, screens.front);
     sceneText.RedrawWindowText();
 }
 

@@ -1,0 +1,48 @@
+// Faults a player met, through the whole engine: the window left blank after a skip and the
+// backlog.
+#include <gtest/gtest.h>
+
+#include "engine_rig.h"
+
+namespace {
+
+using qortest::EngineRig;
+
+std::string TwoPages() {
+    return std::string(qortest::kWindowSetup) +
+           "文その一。\n\n文その二。\n\n%dbg=1\ndebug(\"おわり\")\n^ret\n::END\n";
+}
+
+// The first text row of the window, where the glyphs of a short text lie.
+std::vector<uint32_t> TextRow(EngineRig& rig) {
+    std::vector<uint32_t> out;
+    const uint32_t* front = rig.core().FrontScreen();
+    for (int y = 420; y < 456; ++y)
+        for (int x = 56; x < 230; ++x) out.push_back(front[y * 800 + x] & 0xFFFFFF);
+    return out;
+}
+
+// A skip started at a page wait, then the backlog opened and left: the window shows the text it
+// showed before, not an empty page.
+TEST(PlayerFaults, TheWindowKeepsItsTextAfterASkipAndTheBacklog) {
+    const std::vector<std::string> skip = {"0 move 10 10", "1000 down ctrl", "1100 up ctrl"};
+    EngineRig before;
+    before.Script("START", TwoPages());
+    before.Play(skip, 2000);
+    ASSERT_EQ(before.Events("text").size(), 2u)
+        << "the skip turned the page and stopped at new text";
+
+    EngineRig after;
+    after.Script("START", TwoPages());
+    std::vector<std::string> input = skip;
+    input.insert(input.end(), {"2000 wheel 1", "2500 wheel -1"});
+    after.Play(input, 3000);
+    ASSERT_EQ(after.core().Frame().waitState, before.core().Frame().waitState)
+        << "the backlog was left";
+    const std::vector<uint32_t> shown = TextRow(before);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), 0u), static_cast<long>(shown.size()))
+        << "the text's glyphs";
+    EXPECT_EQ(TextRow(after), shown);
+}
+
+}  // namespace
