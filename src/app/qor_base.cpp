@@ -113,7 +113,14 @@ int CQorBase::FrameLoopPass() {
     }
     platform::IClock& clock = m_platform.clock();
     const uint32_t now = clock.NowMs();
-    clock.SleepMs(PassSleepMs(m_platform.video().IsActive(), now, m_lastFrameTime));
+    const uint32_t sleep = PassSleepMs(m_platform.video().IsActive(), now, m_lastFrameTime);
+    // A quick pass while the scenario only waits for the player: no pass could change anything
+    // before the next input or the next scene update, so the loop waits for whichever comes first.
+    const uint32_t idle = sleep == 1 ? IdleMs(now) : 0;
+    if (idle > 1)
+        m_platform.video().WaitForEvent(idle);
+    else
+        clock.SleepMs(sleep);
     m_lastFrameTime = clock.NowMs();
     // The headless runner's --until and --until-stop end the run as the program's own close
     // would, without asking.
@@ -122,6 +129,25 @@ int CQorBase::FrameLoopPass() {
         m_window->Destroy();
     }
     return m_quit ? 0 : 1;
+}
+
+uint32_t CQorBase::IdleMs(uint32_t now) const {
+    if (!m_engine || !m_platform.queue().Empty() || m_keys->Mouse().Moving()) return 0;
+    const FrameControl& f = m_engine->frame;
+    if (IsSkipping(f.textAdvanceMode) || m_engine->settings.autoAdvance) return 0;
+    switch (f.waitState) {
+        case kWaitPause:
+        case kWaitLineClick:
+        case kWaitPageClick:
+        case kWaitChoice:
+        case kWaitButton:
+        case kWaitBacklog:
+            break;
+        default:
+            return 0;  // typing, effects, timed waits and fades run on every pass
+    }
+    const uint32_t sinceRender = now - f.lastSceneRender;
+    return sinceRender >= kSceneRenderInterval ? 0 : kSceneRenderInterval - sinceRender;
 }
 
 void CQorBase::FrameUpdate() {

@@ -78,6 +78,8 @@ class CQorBase : public IWinHook {
 
   private:
     intptr_t QuitConfirmation();
+    // How long the loop may wait for input before anything is due (0: run the pass at once).
+    uint32_t IdleMs(uint32_t now) const;
     // A menu command (the window's command message); one at a time.
     void MenuCommand(int id);
     void ProcessPendingPlatformWork();

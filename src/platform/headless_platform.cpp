@@ -113,6 +113,8 @@ class HeadlessVideo final : public IVideo {
         m_warped = true;
     }
 
+    void WaitForEvent(uint32_t) override { m_clock.SleepMs(1); }
+
     void PumpEvents(InputState& input, MessageQueue& queue) override {
         const uint32_t now = m_clock.NowMs();
         if (m_warped) {

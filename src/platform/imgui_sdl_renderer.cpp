@@ -64,7 +64,8 @@ std::vector<ButtonSpec> ButtonsFor(BoxButtons b) {
 
 }  // namespace
 
-std::unique_ptr<ImGuiBoxHost> ImGuiBoxHost::Create(SDL_Window* window, SDL_Renderer* renderer) {
+std::unique_ptr<ImGuiBoxHost> ImGuiBoxHost::Create(SDL_Window* window, SDL_Renderer* renderer,
+                                                   SdlPresenter& presenter) {
     auto font = FindFontFile("IPAGothic");
     if (!font) return nullptr;
     ImGui::CreateContext();
@@ -88,7 +89,7 @@ std::unique_ptr<ImGuiBoxHost> ImGuiBoxHost::Create(SDL_Window* window, SDL_Rende
     io.Fonts->SetTexID(tex);
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForSDLRenderer(window);
-    return std::unique_ptr<ImGuiBoxHost>(new ImGuiBoxHost(renderer, tex));
+    return std::unique_ptr<ImGuiBoxHost>(new ImGuiBoxHost(renderer, tex, presenter));
 }
 
 ImGuiBoxHost::~ImGuiBoxHost() {
@@ -167,13 +168,18 @@ BoxAnswer ImGuiBoxHost::Show(SDL_Texture* picture, const SDL_Rect* where,
         SDL_RenderClear(renderer);
         if (picture) SDL_RenderCopy(renderer, picture, nullptr, where);
         RenderDrawData(renderer, ImGui::GetDrawData());
-        SDL_RenderPresent(renderer);
+        Present();
     }
     // One more frame without the box, so the picture shows again at once.
     SDL_RenderClear(renderer);
     if (picture) SDL_RenderCopy(renderer, picture, nullptr, where);
-    SDL_RenderPresent(renderer);
+    Present();
     return answer;
+}
+
+void ImGuiBoxHost::Present() {
+    SDL_RenderPresent(m_renderer);
+    m_presenter.PresentBox();
 }
 
 }  // namespace qor::platform

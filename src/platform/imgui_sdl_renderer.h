@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/sdl_presenter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,7 +20,9 @@ class ImGuiBoxHost {
   public:
     // Null when no Japanese font is found or the font texture cannot be made; the caller then
     // falls back to the system's box.
-    static std::unique_ptr<ImGuiBoxHost> Create(SDL_Window* window, SDL_Renderer* renderer);
+    // `presenter` shows each frame the renderer drew.
+    static std::unique_ptr<ImGuiBoxHost> Create(SDL_Window* window, SDL_Renderer* renderer,
+                                                SdlPresenter& presenter);
     ~ImGuiBoxHost();
     ImGuiBoxHost(const ImGuiBoxHost&) = delete;
     ImGuiBoxHost& operator=(const ImGuiBoxHost&) = delete;
@@ -31,10 +34,13 @@ class ImGuiBoxHost {
                    const std::string& textUtf8, BoxButtons buttons);
 
   private:
-    ImGuiBoxHost(SDL_Renderer* renderer, SDL_Texture* fontTexture)
-        : m_renderer(renderer), m_fontTexture(fontTexture) {}
+    ImGuiBoxHost(SDL_Renderer* renderer, SDL_Texture* fontTexture, SdlPresenter& presenter)
+        : m_renderer(renderer), m_fontTexture(fontTexture), m_presenter(presenter) {}
+    void Present();
+
     SDL_Renderer* m_renderer;
     SDL_Texture* m_fontTexture;
+    SdlPresenter& m_presenter;
 };
 
 }  // namespace qor::platform

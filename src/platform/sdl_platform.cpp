@@ -10,6 +10,7 @@
 #include "platform/imgui_sdl_renderer.h"
 #include "platform/platform.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_presenter.h"
 #include "platform/shots.h"
 #include "platform/text_codec.h"
 
@@ -31,13 +32,20 @@ class SdlVideo final : public IVideo {
     BoxAnswer ShowBox(const std::string& caption, const std::string& body, BoxButtons buttons,
                       bool& shown) {
         shown = false;
-        if (!m_renderer) return BoxAnswer::Cancel;
-        if (!m_boxHost) m_boxHost = ImGuiBoxHost::Create(m_window, m_renderer);
+        if (!m_presenter) return BoxAnswer::Cancel;
+        SDL_Texture* picture = nullptr;
+        SDL_Renderer* renderer = m_presenter->BoxRenderer(m_front.data(), picture);
+        if (!renderer) return BoxAnswer::Cancel;
+        if (!m_boxHost || m_boxRenderer != renderer) {
+            m_boxHost = ImGuiBoxHost::Create(m_window, renderer, *m_presenter);
+            m_boxRenderer = renderer;
+        }
         if (!m_boxHost) return BoxAnswer::Cancel;
         shown = true;
         const SDL_Rect fit = FitRect();
         const BoxAnswer a =
-            m_boxHost->Show(m_texture, m_scaled ? &fit : nullptr, caption, body, buttons);
+            m_boxHost->Show(picture, m_scaled ? &fit : nullptr, caption, body, buttons);
+        m_presenter->ChangedAll();
         m_dirty = true;
         return a;
     }
@@ -46,15 +54,8 @@ class SdlVideo final : public IVideo {
         m_window = SDL_CreateWindow(SjisToUtf8(titleSjis).c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
         if (!m_window) return false;
-        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer) {
-            DestroyMainWindow();
-            return false;
-        }
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-        if (!m_texture) {
+        m_presenter = CreatePresenter(m_window);
+        if (!m_presenter) {
             DestroyMainWindow();
             return false;
         }
@@ -64,11 +65,9 @@ class SdlVideo final : public IVideo {
 
     void DestroyMainWindow() override {
         m_boxHost.reset();
-        if (m_texture) SDL_DestroyTexture(m_texture);
-        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        m_boxRenderer = nullptr;
+        m_presenter.reset();
         if (m_window) SDL_DestroyWindow(m_window);
-        m_texture = nullptr;
-        m_renderer = nullptr;
         m_window = nullptr;
     }
 
@@ -123,18 +122,25 @@ class SdlVideo final : public IVideo {
     void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
         if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
             return;
-        for (int y = 0; y < s.h; ++y)
-            std::copy_n(picture + static_cast<size_t>(s.y + y) * pitch + s.x, s.w,
-                        &m_front[(wy + y) * kWidth + wx]);
-        if (m_texture) {
-            // The texture is B, G, R, X in memory like the picture, so rows go up unchanged.
-            SDL_Rect dr{wx, wy, s.w, s.h};
-            SDL_UpdateTexture(m_texture, &dr, &m_front[wy * kWidth + wx], kWidth * 4);
+        // Only rows that differ from what the window shows are taken; a rectangle shown again
+        // unchanged (a button redrawn in the same frame) presents nothing.
+        int first = s.h, last = -1;
+        for (int y = 0; y < s.h; ++y) {
+            const uint32_t* from = picture + static_cast<size_t>(s.y + y) * pitch + s.x;
+            uint32_t* to = &m_front[(wy + y) * kWidth + wx];
+            if (std::equal(from, from + s.w, to)) continue;
+            std::copy_n(from, s.w, to);
+            first = std::min(first, y);
+            last = y;
         }
+        if (last < 0) return;
+        if (m_presenter)
+            m_presenter->Changed(m_front.data(), {wx, wy + first, s.w, last - first + 1});
         m_dirty = true;
     }
 
     void PresentFrame() override {
+        if (m_presenter) m_presenter->ChangedAll();
         m_dirty = true;
         Draw();
     }
@@ -142,6 +148,7 @@ class SdlVideo final : public IVideo {
     void SetScaledPresentation(bool on, Rect fit) override {
         m_scaled = on;
         m_fit = fit;
+        if (m_presenter) m_presenter->ChangedAll();
         m_dirty = true;
     }
     const uint32_t* WindowPicture() const override { return m_front.data(); }
@@ -177,6 +184,10 @@ class SdlVideo final : public IVideo {
         if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
     }
 
+    void WaitForEvent(uint32_t maxMs) override {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(maxMs));
+    }
+
     void PumpEvents(InputState& input, MessageQueue& queue) override {
         SDL_Event e;
         ApplyDueReleases(input);
@@ -190,12 +201,9 @@ class SdlVideo final : public IVideo {
     SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.w, m_fit.h}; }
 
     void Draw() {
-        if (!m_renderer) return;
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+        if (!m_presenter) return;
         const SDL_Rect fit = FitRect();
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, m_scaled ? &fit : nullptr);
-        SDL_RenderPresent(m_renderer);
+        m_presenter->Present(m_front.data(), m_scaled ? &fit : nullptr);
         m_dirty = false;
     }
 
@@ -248,6 +256,7 @@ class SdlVideo final : public IVideo {
                         queue.Post({Msg::ActivateApp, 0});
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
+                        if (m_presenter) m_presenter->ChangedAll();
                         m_dirty = true;
                         queue.Post({Msg::Paint});
                         break;
@@ -301,10 +310,10 @@ class SdlVideo final : public IVideo {
     std::vector<Shot> m_shots;
     std::vector<uint32_t> m_front;
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    std::unique_ptr<SdlPresenter> m_presenter;
     bool m_dirty = false;
     std::unique_ptr<ImGuiBoxHost> m_boxHost;
+    SDL_Renderer* m_boxRenderer = nullptr;  // the renderer the box host was made for
     std::array<uint32_t, kButtonSlot + 3> m_downAt{};
     std::array<bool, kButtonSlot + 3> m_releasePending{};
     bool m_scaled = false;

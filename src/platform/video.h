@@ -71,6 +71,10 @@ class IVideo {
     // Moves what the system reported since the last call into `input` and posts the matching
     // messages; the headless window applies the input script here instead.
     virtual void PumpEvents(InputState& input, MessageQueue& queue) = 0;
+    // The pass's wait when nothing is due for `maxMs`: returns when the system has an event for
+    // the window or the time has passed. The headless window lets one millisecond pass, as a
+    // pass's pacing sleep does, so that scripted input keeps its exact times.
+    virtual void WaitForEvent(uint32_t maxMs) = 0;
 };
 
 }  // namespace qor::platform

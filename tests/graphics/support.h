@@ -71,6 +71,7 @@ class RecordingVideo final : public platform::IVideo {
     void RestoreDisplayMode() override { ++restores; }
     void WarpCursor(int, int) override {}
     void PumpEvents(platform::InputState&, platform::MessageQueue&) override {}
+    void WaitForEvent(uint32_t) override {}
 };
 
 class RecordingBoxes final : public platform::IMessageBoxes {
