@@ -98,8 +98,8 @@ class SdlVideo final : public IVideo {
         SDL_GetWindowPosition(m_window, &r.x, &r.y);
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
-        SDL_GetWindowSize(m_window, &r.w, &r.h);
-        return {r.x - left, r.y - top, r.w + left + right, r.h + top + bottom};
+        SDL_GetWindowSize(m_window, &r.width, &r.height);
+        return {r.x - left, r.y - top, r.width + left + right, r.height + top + bottom};
     }
     bool IsActive() const override {
         return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS);
@@ -116,19 +116,19 @@ class SdlVideo final : public IVideo {
     }
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
-        const Rect c = ClipToPicture(r, kWidth, kHeight);
+        const Rect c = r.Intersect({0, 0, kWidth, kHeight});
         ShowRect(picture, pitch, c, c.x, c.y);
     }
 
     void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
-        if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
+        if (s.Empty() || wx < 0 || wy < 0 || wx + s.width > kWidth || wy + s.height > kHeight)
             return;
-        for (int y = 0; y < s.h; ++y)
-            std::copy_n(picture + static_cast<size_t>(s.y + y) * pitch + s.x, s.w,
+        for (int y = 0; y < s.height; ++y)
+            std::copy_n(picture + static_cast<size_t>(s.y + y) * pitch + s.x, s.width,
                         &m_front[(wy + y) * kWidth + wx]);
         if (m_texture) {
             // The texture is B, G, R, X in memory like the picture, so rows go up unchanged.
-            SDL_Rect dr{wx, wy, s.w, s.h};
+            SDL_Rect dr{wx, wy, s.width, s.height};
             SDL_UpdateTexture(m_texture, &dr, &m_front[wy * kWidth + wx], kWidth * 4);
         }
         m_dirty = true;
@@ -187,7 +187,7 @@ class SdlVideo final : public IVideo {
     }
 
   private:
-    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.w, m_fit.h}; }
+    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.width, m_fit.height}; }
 
     void Draw() {
         if (!m_renderer) return;
