@@ -5,14 +5,14 @@
 
 namespace qor {
 
-platform::Rect CentredWindow(platform::Rect desktop, int outerWidth, int outerHeight) {
-    return {std::max(1, desktop.w - outerWidth) / 2, std::max(1, desktop.h - outerHeight) / 2,
-            outerWidth, outerHeight};
+Rect CentredWindow(Rect desktop, int outerWidth, int outerHeight) {
+    return {std::max(1, desktop.width - outerWidth) / 2,
+            std::max(1, desktop.height - outerHeight) / 2, outerWidth, outerHeight};
 }
 
 void CWindow::Centre() {
-    const platform::Rect outer = m_platform.video().WindowRect();
-    const platform::Rect at = CentredWindow(m_platform.video().DesktopSize(), outer.w, outer.h);
+    const Rect outer = m_platform.video().WindowRect();
+    const Rect at = CentredWindow(m_platform.video().DesktopSize(), outer.width, outer.height);
     m_platform.video().MoveWindow(at.x, at.y);
 }
 

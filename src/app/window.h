@@ -14,7 +14,7 @@ inline constexpr uint32_t kStyleWindowed = 0x82CB0000;  // pop-up, clip children
 inline constexpr uint32_t kStylePopup = 0x80000000;
 
 // Where a window of the given outer size goes to be centred on the desktop.
-platform::Rect CentredWindow(platform::Rect desktop, int outerWidth, int outerHeight);
+Rect CentredWindow(Rect desktop, int outerWidth, int outerHeight);
 
 struct CreateRecord {
     std::string className;  // "QOR"

@@ -174,8 +174,8 @@ void ParticleLayer::Draw(const CBuffer& target, bool advance) {
         r.sx = r.sy = 0;
         AlphaOpacityBlend(target, frame, r, opacity);
     });
-    filter.Draw(advance, off, [&](const TileRect& t, int opacity) {
-        AlphaOpacityBlend(target, m_pcPixFr, BlitRect{t.x, t.y, t.w, t.h, t.sx, t.sy}, opacity);
+    filter.Draw(advance, off, [&](const BlitRect& tile, int opacity) {
+        AlphaOpacityBlend(target, m_pcPixFr, tile, opacity);
     });
 }
 

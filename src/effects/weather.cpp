@@ -100,7 +100,7 @@ void Weather::Draw(
     }
 }
 
-int FilterTiles(int X, int Y, int W, int H, std::array<TileRect, 4>& out) {
+int FilterTiles(int X, int Y, int W, int H, std::array<BlitRect, 4>& out) {
     struct Piece {
         int src, len, at;
     };
@@ -147,7 +147,7 @@ void ScrollFilter::Reset() {
 }
 
 void ScrollFilter::Draw(bool advance, bool effectsOff,
-                        const std::function<void(const TileRect&, int opacity)>& draw) {
+                        const std::function<void(const BlitRect&, int opacity)>& draw) {
     if (state == kWeatherOff) return;
     if (advance) {
         if (state == kWeatherRunning) {
@@ -161,7 +161,7 @@ void ScrollFilter::Draw(bool advance, bool effectsOff,
     }
     if (opacity == 0) state = kWeatherOff;
     if (state != kWeatherOff && !effectsOff && width >= 800 && height >= 600) {
-        std::array<TileRect, 4> tiles;
+        std::array<BlitRect, 4> tiles;
         const int n = FilterTiles(X, Y, width, height, tiles);
         for (int i = 0; i < n; ++i) draw(tiles[i], opacity);
     }

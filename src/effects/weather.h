@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/blit.h"
+
 namespace qor {
 
 inline constexpr int kParticleCount = 64;
@@ -69,13 +71,9 @@ class Weather {
     std::array<Particle, kParticleCount> particles;
 };
 
-// A blit of the filter picture: screen position, size and source position.
-struct TileRect {
-    int x, y, w, h, sx, sy;
-};
-// The up-to-four rectangles that tile a W x H picture over the 800x600 screen scrolled to (X, Y),
+// The up-to-four blits that tile a W x H filter picture over the 800x600 screen scrolled to (X, Y),
 // so that screen (c, r) shows picture ((X + c) mod W, (Y + r) mod H); empty pieces are left out.
-int FilterTiles(int X, int Y, int W, int H, std::array<TileRect, 4>& out);
+int FilterTiles(int X, int Y, int W, int H, std::array<BlitRect, 4>& out);
 
 class ScrollFilter {
   public:
@@ -87,7 +85,7 @@ class ScrollFilter {
     // The filter half of a particle-layer draw: fade (with advance), then `draw` the tiles at the
     // filter's opacity when the picture covers the screen, then scroll (on every draw).
     void Draw(bool advance, bool effectsOff,
-              const std::function<void(const TileRect&, int opacity)>& draw);
+              const std::function<void(const BlitRect&, int opacity)>& draw);
 
     int state = kWeatherOff;
     int opacity = 0;

@@ -40,12 +40,12 @@ bool Usable(const CBuffer& b) {
 
 // Keeps a clipped rectangle inside the destination's write box, moving the source start along.
 bool Scissor(const CBuffer& dst, BlitRect& r) {
-    const PixelBox b = dst.WriteBox();
-    const int left = std::max(0, b.x0 - r.x), top = std::max(0, b.y0 - r.y);
+    const Rect b = dst.WriteBox();
+    const int left = std::max(0, b.x - r.x), top = std::max(0, b.y - r.y);
     r.x += left, r.sx += left, r.w -= left;
     r.y += top, r.sy += top, r.h -= top;
-    r.w = std::min(r.w, b.x1 - r.x);
-    r.h = std::min(r.h, b.y1 - r.y);
+    r.w = std::min(r.w, b.Right() - r.x);
+    r.h = std::min(r.h, b.Bottom() - r.y);
     return r.w > 0 && r.h > 0;
 }
 
@@ -72,13 +72,10 @@ void Copy(const CBuffer& dst, const CBuffer& src, BlitRect r) {
 
 void Fill(const CBuffer& dst, int x, int y, int w, int h, uint32_t colorref, const RowKernels& k) {
     if (!Usable(dst)) return;
-    const PixelBox b = dst.WriteBox();
-    const int x0 = std::max(x, b.x0), y0 = std::max(y, b.y0);
-    const int x1 = std::min<int64_t>(int64_t{x} + w, b.x1);
-    const int y1 = std::min<int64_t>(int64_t{y} + h, b.y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    const Rect r = Rect{x, y, w, h}.Intersect(dst.WriteBox());
+    if (r.Empty()) return;
     const uint32_t px = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
-    for (int j = y0; j < y1; ++j) k.fill(dst.Row(j) + x0 * 4, x1 - x0, px);
+    for (int j = r.y; j < r.Bottom(); ++j) k.fill(dst.Row(j) + r.x * 4, r.width, px);
 }
 
 void AlphaBlend(const CBuffer& dst, const CBuffer& src, BlitRect r, const RowKernels& k) {
@@ -170,15 +167,10 @@ bool ClipSource(const CBuffer& src, int& sx, int& sy, int& sw, int& sh) {
     return sw > 0 && sh > 0;
 }
 
-// The destination columns [i0, i1) and rows [j0, j1) of a w x h rectangle at (x, y) that lie
-// inside the image's write box.
-struct Visible {
-    int i0, i1, j0, j1;
-};
-Visible VisiblePart(const CBuffer& dst, int x, int y, int w, int h) {
-    const PixelBox b = dst.WriteBox();
-    return {std::max(0, b.x0 - x), std::min(w, b.x1 - x), std::max(0, b.y0 - y),
-            std::min(h, b.y1 - y)};
+// The part of a w x h rectangle at (x, y) inside the image's write box, relative to (x, y): the
+// destination columns and rows to draw.
+Rect VisiblePart(const CBuffer& dst, int x, int y, int w, int h) {
+    return Rect{x, y, w, h}.Intersect(dst.WriteBox()).Moved({-x, -y});
 }
 
 }  // namespace
@@ -187,15 +179,14 @@ void ScaledDraw(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& s
                 int sw, int sh, bool blend, const RowKernels& k) {
     if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || !ClipSource(src, sx, sy, sw, sh))
         return;
-    const Visible v = VisiblePart(dst, x, y, w, h);
-    if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
+    const Rect v = VisiblePart(dst, x, y, w, h);
+    if (v.Empty()) return;
     std::vector<int> cols = ScaleTable(w, sw);
     const std::vector<int> rows = ScaleTable(h, sh);
     for (int& c : cols) c = (c + sx) * 4;  // byte offsets into a source row
     const auto row = blend ? k.scaledBlend : k.scaledCopy;
-    for (int j = v.j0; j < v.j1; ++j)
-        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + rows[j]), cols.data() + v.i0,
-            v.i1 - v.i0);
+    for (int j = v.y; j < v.Bottom(); ++j)
+        row(dst.Row(y + j) + (x + v.x) * 4, src.Row(sy + rows[j]), cols.data() + v.x, v.width);
 }
 
 namespace {
@@ -206,11 +197,11 @@ void AverageDown(const CBuffer& dst, int x, int y, int w, int h, const CBuffer& 
     // The whole source block of every destination pixel must exist.
     w = std::min(w, (src.Width() - sx) / factor);
     h = std::min(h, (src.Height() - sy) / factor);
-    const Visible v = VisiblePart(dst, x, y, w, h);
-    if (v.i0 >= v.i1 || v.j0 >= v.j1) return;
-    for (int j = v.j0; j < v.j1; ++j)
-        row(dst.Row(y + j) + (x + v.i0) * 4, src.Row(sy + j * factor) + (sx + v.i0 * factor) * 4,
-            src.Pitch(), v.i1 - v.i0);
+    const Rect v = VisiblePart(dst, x, y, w, h);
+    if (v.Empty()) return;
+    for (int j = v.y; j < v.Bottom(); ++j)
+        row(dst.Row(y + j) + (x + v.x) * 4, src.Row(sy + j * factor) + (sx + v.x * factor) * 4,
+            src.Pitch(), v.width);
 }
 
 }  // namespace

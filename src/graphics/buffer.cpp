@@ -1,7 +1,6 @@
 // Allocation and views of CBuffer images.
 #include "graphics/buffer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -41,19 +40,14 @@ CBuffer CBuffer::View(uint8_t* pixels, int width, int height, int pitch, const i
     return b;
 }
 
-CBuffer CBuffer::Scissored(const CBuffer& image, int x, int y, int w, int h) {
+CBuffer CBuffer::Scissored(const CBuffer& image, Rect part) {
     CBuffer b = View(image.m_pBits, image.Width(), image.Height(), image.m_nPitch, image.m_pMMX);
-    const PixelBox outer = image.WriteBox();
-    const int64_t x1 = int64_t{x} + w, y1 = int64_t{y} + h;
-    b.m_scissor = {std::max(x, outer.x0), std::max(y, outer.y0),
-                   static_cast<int>(std::min<int64_t>(x1, outer.x1)),
-                   static_cast<int>(std::min<int64_t>(y1, outer.y1))};
+    b.m_scissor = part.Intersect(image.WriteBox());
     return b;
 }
 
-PixelBox CBuffer::WriteBox() const {
-    return {std::max(m_scissor.x0, 0), std::max(m_scissor.y0, 0), std::min(m_scissor.x1, Width()),
-            std::min(m_scissor.y1, Height())};
+Rect CBuffer::WriteBox() const {
+    return m_scissor.Intersect({0, 0, Width(), Height()});
 }
 
 void CBuffer::Release() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/geometry.h"
+
 namespace qor {
 
 // The bitmap description every image carries: top-down, so the height is stored negative.
@@ -18,12 +20,6 @@ struct BitmapInfo {
     int16_t bitCount = 32;
     int32_t compression = 0;
     int32_t imageSize = 0;
-};
-
-// A rectangle of pixels [x0, x1) x [y0, y1).
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool Empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 class CBuffer {
@@ -40,10 +36,10 @@ class CBuffer {
     bool Create(int width, int height, const int* vectorFlag);
     // View form: describes pixels owned elsewhere (a screen, a movie frame).
     static CBuffer View(uint8_t* pixels, int width, int height, int pitch, const int* vectorFlag);
-    // A view of the whole image whose writes the drawing primitives keep inside the rectangle
-    // (x, y, w, h). Positions, clipping and the choice of arithmetic form stay those of the whole
-    // image, so a part drawn again this way gets the same bytes as drawing everything.
-    static CBuffer Scissored(const CBuffer& image, int x, int y, int w, int h);
+    // A view of the whole image whose writes the drawing primitives keep inside `part`.
+    // Positions, clipping and the choice of arithmetic form stay those of the whole image, so a
+    // part drawn again this way gets the same bytes as drawing everything.
+    static CBuffer Scissored(const CBuffer& image, Rect part);
     void Release();
 
     bool Empty() const { return m_pBits == nullptr; }
@@ -59,7 +55,7 @@ class CBuffer {
     bool VectorPath() const { return m_pMMX && *m_pMMX; }
     const int* VectorFlag() const { return m_pMMX; }
     // Where drawing may write: the scissor rectangle within the image, else the whole image.
-    PixelBox WriteBox() const;
+    Rect WriteBox() const;
 
   private:
     uint8_t* m_pBits = nullptr;
@@ -69,7 +65,7 @@ class CBuffer {
     int m_nPitch = 0;
     int16_t m_nBytesPerPixel = 4;
     const int* m_pMMX = nullptr;
-    PixelBox m_scissor{0, 0, INT_MAX, INT_MAX};
+    Rect m_scissor{0, 0, INT_MAX, INT_MAX};
 };
 
 // Largest pixel count an image may have (64 MiB of 32-bit pixels); larger sizes are refused.

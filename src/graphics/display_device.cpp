@@ -10,8 +10,8 @@
 namespace qor {
 
 bool CDisplayDevice::Init() {
-    const platform::Rect d = m_platform.video().DesktopSize();
-    m_desktop = {d.w, d.h, m_platform.video().DesktopBitsPerPixel(), false};
+    const Rect d = m_platform.video().DesktopSize();
+    m_desktop = {d.width, d.height, m_platform.video().DesktopBitsPerPixel(), false};
     SectionLock lock(m_lock);
     m_modes.clear();
     for (const platform::DisplayModeInfo& m : m_platform.video().DisplayModes()) {
@@ -61,8 +61,8 @@ int CDisplayDevice::SetDisplayResolution(int width, int height, int apply) {
         return 0;
     }
     if (!m_desktop.saved) {
-        const platform::Rect d = m_platform.video().DesktopSize();
-        m_desktop = {d.w, d.h, m_platform.video().DesktopBitsPerPixel(), true};
+        const Rect d = m_platform.video().DesktopSize();
+        m_desktop = {d.width, d.height, m_platform.video().DesktopBitsPerPixel(), true};
     }
     if (apply != 1) return -1;
     return m_platform.video().ChangeDisplayMode(width, height, false) ? 0 : -1;
@@ -120,7 +120,7 @@ void CDisplayDevice::CopyMovieSurface(uint32_t* dest, int rowLength, int height,
 
 bool CD3DPresenter::Init(int displayWidth, int displayHeight) {
     m_rect = ScaledFitRect(displayWidth, displayHeight);
-    if (m_rect.w <= 0 || m_rect.h <= 0) {
+    if (m_rect.Empty()) {
         ShowErrorBox(m_platform, Sjis("Direct3D インターフェースの作成に失敗しました。"));
         return false;
     }

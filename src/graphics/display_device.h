@@ -66,11 +66,11 @@ class CD3DPresenter {
     bool Init(int displayWidth, int displayHeight);
     void Release();
     bool Ready() const { return m_ready; }
-    platform::Rect Presented() const { return m_rect; }
+    Rect Presented() const { return m_rect; }
 
   private:
     platform::Platform& m_platform;
-    platform::Rect m_rect;
+    Rect m_rect;
     bool m_ready = false;
 };
 

@@ -1,40 +1,29 @@
 // Accumulating changed rectangles and presenting their union.
 #include "graphics/draw_rect.h"
 
-#include <algorithm>
-
 #include "graphics/virtual_screen.h"
 
 namespace qor {
 
-namespace {
-void Union(DrawRectBox& a, const DrawRectBox& b) {
-    a.left = std::min(a.left, b.left);
-    a.top = std::min(a.top, b.top);
-    a.right = std::max(a.right, b.right);
-    a.bottom = std::max(a.bottom, b.bottom);
-}
-}  // namespace
-
 void CDrawRect::Reset() {
-    m_rect1 = m_rect2 = DrawRectBox{};
+    m_rect1 = m_rect2 = Rect{};
     m_valid = 0;
 }
 
 void CDrawRect::Add(int wx, int wy, int sx, int sy, int width, int height) {
-    const DrawRectBox src{sx, sy, sx + width, sy + height};
-    const DrawRectBox win{wx, wy, wx + width, wy + height};
+    const Rect src{sx, sy, width, height};
+    const Rect win{wx, wy, width, height};
     if (!m_valid) {
         m_rect1 = src;
         m_rect2 = win;
         m_valid = 1;
         return;
     }
-    Union(m_rect1, src);
-    Union(m_rect2, win);
+    m_rect1 = m_rect1.Union(src);
+    m_rect2 = m_rect2.Union(win);
 }
 
-void CDrawRect::Take(DrawRectBox& source, DrawRectBox& window) {
+void CDrawRect::Take(Rect& source, Rect& window) {
     source = m_rect1;
     window = m_rect2;
     Reset();
@@ -42,8 +31,8 @@ void CDrawRect::Take(DrawRectBox& source, DrawRectBox& window) {
 
 CUBitBlt::~CUBitBlt() {
     if (!m_valid) return;
-    m_screens.PresentRect(m_rect1.left, m_rect1.top, m_rect2.left, m_rect2.top, m_rect2.Width(),
-                          m_rect2.Height());
+    m_screens.PresentRect(m_rect1.x, m_rect1.y, m_rect2.x, m_rect2.y, m_rect2.width,
+                          m_rect2.height);
     Reset();
 }
 

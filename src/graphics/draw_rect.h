@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-namespace qor {
+#include "base/geometry.h"
 
-struct DrawRectBox {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+namespace qor {
 
 class CDrawRect {
   public:
@@ -18,15 +14,15 @@ class CDrawRect {
     virtual void Reset();
     // Adds a rectangle of the current screen (sx, sy) shown at window (wx, wy).
     virtual void Add(int wx, int wy, int sx, int sy, int width, int height);
-    virtual void Take(DrawRectBox& source, DrawRectBox& window);
+    virtual void Take(Rect& source, Rect& window);
 
     bool Valid() const { return m_valid != 0; }
-    const DrawRectBox& Source() const { return m_rect1; }
-    const DrawRectBox& WindowRect() const { return m_rect2; }
+    const Rect& Source() const { return m_rect1; }
+    const Rect& WindowRect() const { return m_rect2; }
 
   protected:
-    DrawRectBox m_rect1;  // on the current screen
-    DrawRectBox m_rect2;  // in the window
+    Rect m_rect1;  // on the current screen
+    Rect m_rect2;  // in the window
     int32_t m_valid = 0;
 };
 

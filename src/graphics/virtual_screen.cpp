@@ -1,7 +1,6 @@
 // Creating, clearing and copying the VirtualScreens, and presenting rectangles of the current one.
 #include "graphics/virtual_screen.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "graphics/blit.h"
@@ -9,7 +8,7 @@
 
 namespace qor {
 
-platform::Rect ScaledFitRect(int W, int H) {
+Rect ScaledFitRect(int W, int H) {
     if (W <= 0 || H <= 0) return {0, 0, 0, 0};
     int h = H, w = H * 4 / 3;
     // A display narrower than 4:3 gets the full width and bars above and below.
@@ -22,10 +21,10 @@ platform::Rect ScaledFitRect(int W, int H) {
 
 void Clear(const CBuffer& screen) {
     if (screen.Empty()) return;
-    const PixelBox b = screen.WriteBox();
+    const Rect b = screen.WriteBox();
     if (b.Empty()) return;
-    for (int y = b.y0; y < b.y1; ++y)
-        std::memset(screen.Row(y) + b.x0 * 4, 0, static_cast<size_t>(b.x1 - b.x0) * 4);
+    for (int y = b.y; y < b.Bottom(); ++y)
+        std::memset(screen.Row(y) + b.x * 4, 0, static_cast<size_t>(b.width) * 4);
 }
 
 void CopyRect(const CBuffer& src, const CBuffer& dst, int x1, int y1, int x2, int y2, int x,
@@ -87,20 +86,15 @@ void VirtualScreens::ShowPicture(const CBuffer& pic, int x1, int y1, int x2, int
 void VirtualScreens::PresentFrame() {
     if (method != DisplayMethod::FullScreenScaled || !current) return;
     // The whole picture is drawn every frame; only the collected rectangle is uploaded.
-    DrawRectBox src, win;
+    Rect src, win;
     collector.Take(src, win);
     PresentFrame(*current, src);
 }
 
-void VirtualScreens::PresentFrame(const CBuffer& picture, DrawRectBox rect) {
+void VirtualScreens::PresentFrame(const CBuffer& picture, Rect rect) {
     if (method != DisplayMethod::FullScreenScaled) return;
-    rect.left = std::max(rect.left, 0);
-    rect.top = std::max(rect.top, 0);
-    rect.right = std::min(rect.right, kVsWidth);
-    rect.bottom = std::min(rect.bottom, kVsHeight);
-    if (rect.right > rect.left && rect.bottom > rect.top)
-        ShowPicture(picture, rect.left, rect.top, rect.right - 1, rect.bottom - 1, rect.left,
-                    rect.top);
+    const Rect c = rect.Intersect({0, 0, kVsWidth, kVsHeight});
+    if (!c.Empty()) ShowPicture(picture, c.x, c.y, c.Right() - 1, c.Bottom() - 1, c.x, c.y);
     m_platform.video().PresentFrame();
 }
 

@@ -16,7 +16,7 @@ inline constexpr int kVsWidth = 800, kVsHeight = 600;
 enum class DisplayMethod { Windowed, FullScreenApi, FullScreenScaled };
 
 // The scaled method's picture on a display of w x h: 4:3, as large as fits, centred.
-platform::Rect ScaledFitRect(int displayWidth, int displayHeight);
+Rect ScaledFitRect(int displayWidth, int displayHeight);
 
 // Fills all pixels with 0.
 void Clear(const CBuffer& screen);
@@ -45,7 +45,7 @@ class VirtualScreens {
     // Once per frame: in the scaled method, shows what was collected and draws the frame.
     void PresentFrame();
     // The same with another 800x600-or-smaller picture in place of the current screen (movies).
-    void PresentFrame(const CBuffer& picture, DrawRectBox rect);
+    void PresentFrame(const CBuffer& picture, Rect rect);
 
     CBuffer overlay, scene, base, front;
     CBuffer* current = &front;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
 #include "input/mouse_glide.h"
 #include "script/states.h"
 
@@ -15,11 +16,13 @@ namespace qor {
 inline constexpr int kButtonDisabled = 3;
 inline constexpr uint32_t kWheelBack = 0x10000u, kWheelForward = 0xFFFF0000u;
 
-// A rectangle given as a position, a width and a strip of stacked frames.
+// A button's picture: a strip of frames stacked top to bottom.
 struct ButtonRect {
-    int x = 0, y = 0, width = 0, stripHeight = 0;
+    Rect strip;
     int frameCount = 1;  // frames stacked in the strip (frame count minus one, plus one)
-    int FrameHeight() const { return frameCount > 0 ? stripHeight / frameCount : stripHeight; }
+    int FrameHeight() const { return frameCount > 0 ? strip.height / frameCount : strip.height; }
+    // Where one frame shows: the top of the strip, a frame high.
+    Rect Frame() const { return {strip.x, strip.y, strip.width, FrameHeight()}; }
 };
 
 struct WindowButtonInfo {
@@ -35,9 +38,9 @@ struct ScriptButtonInfo {
 };
 
 struct BacklogEntryInfo {
-    int left = 0, top = 0, right = 0, bottom = 0;  // on the backlog page
-    std::string voice;                             // the voice file the line played; empty: none
-    bool closesPage = false;                       // its text ends with a page end
+    Rect place;               // on the backlog page
+    std::string voice;        // the voice file the line played; empty: none
+    bool closesPage = false;  // its text ends with a page end
 };
 
 class IActionHost {

@@ -12,13 +12,15 @@ int GlideAxis(int current, int target) {
 }
 
 Point ToScene(Point client, const PresenterArea& a) {
-    if (!a.scaled || a.width <= 0 || a.height <= 0) return client;
-    return {(client.x - a.left) * 800 / a.width, (client.y - a.top) * 600 / a.height};
+    const Rect& f = a.fit;
+    if (!a.scaled || f.Empty()) return client;
+    return {(client.x - f.x) * 800 / f.width, (client.y - f.y) * 600 / f.height};
 }
 
 Point ToClient(Point scene, const PresenterArea& a) {
     if (!a.scaled) return scene;
-    return {scene.x * a.width / 800 + a.left, scene.y * a.height / 600 + a.top};
+    const Rect& f = a.fit;
+    return {scene.x * f.width / 800 + f.x, scene.y * f.height / 600 + f.y};
 }
 
 void CMouse::SetTarget(Point scene, Point cursorNow, bool active, const PresenterArea& area) {

@@ -17,7 +17,7 @@ int GlideAxis(int current, int target);
 // the scaled full-screen method, else the picture itself.
 struct PresenterArea {
     bool scaled = false;
-    int left = 0, top = 0, width = 800, height = 600;
+    Rect fit{0, 0, 800, 600};
 };
 
 // Client coordinates to picture coordinates and back (integer division, as the presenter maps).

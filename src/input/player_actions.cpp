@@ -16,12 +16,9 @@ constexpr const char* kNoWindowForClick =
 constexpr const char* kNoWindowForChoice =
     "PND_SLCT がアクティブなウィンドウのない状態で発行されました。";
 
-bool InsideInclusive(Point p, int left, int top, int width, int height) {
-    return left <= p.x && p.x <= left + width - 1 && top <= p.y && p.y <= top + height - 1;
-}
-
-bool InsideStrict(Point p, int left, int top, int right, int bottom) {
-    return left < p.x && p.x < right && top < p.y && p.y < bottom;
+// The backlog's buttons and entries are hit without their first column and row.
+bool InsideStrict(Point p, const Rect& r) {
+    return r.x < p.x && p.x < r.Right() && r.y < p.y && p.y < r.Bottom();
 }
 
 }  // namespace
@@ -132,8 +129,8 @@ void CPlayerActions::GlideToFirstChoice() {
     const int cur = m_host.CurrentWindow();
     if (cur < 0 || m_host.ChoiceCount() < 1) return;
     const Point wp = m_host.WindowPos(cur);
-    const ButtonRect r = m_host.ChoiceRect(0);
-    m_host.GlideCursor({wp.x + r.x + 4, wp.y + r.y + r.stripHeight - 5});
+    const Rect r = m_host.ChoiceRect(0).strip;
+    m_host.GlideCursor({wp.x + r.x + 4, wp.y + r.Bottom() - 5});
 }
 
 void CPlayerActions::EndSkipToChoice() {
@@ -303,8 +300,7 @@ int CPlayerActions::WindowButtonHit(bool fromPlayer, bool pressPhase) {
     for (int b = 0; b < m_host.WindowButtonCount(cur); ++b) {
         info = m_host.WindowButton(cur, b);
         if (info.state == kButtonDisabled) continue;
-        if (InsideInclusive(p, wp.x + info.rect.x, wp.y + info.rect.y, info.rect.width,
-                            info.rect.FrameHeight())) {
+        if (info.rect.Frame().Moved(wp).Contains(p)) {
             hit = b;
             break;
         }
@@ -339,11 +335,9 @@ void CPlayerActions::ChooseChoice() {
     const int h = m_host.HighlightedChoice();
     const int cur = m_host.CurrentWindow();
     if (h < 0 || h >= m_host.ChoiceCount() || cur < 0) return;
-    const ButtonRect r = m_host.ChoiceRect(h);
-    const Point wp = m_host.WindowPos(cur);
+    const Rect r = m_host.ChoiceRect(h).strip.Moved(m_host.WindowPos(cur));
     // The choice is taken only where it is highlighted.
-    if (!InsideInclusive(m_host.CursorScene(), wp.x + r.x, wp.y + r.y, r.width, r.stripHeight))
-        return;
+    if (!r.Contains(m_host.CursorScene())) return;
     m_host.SetWaitState(kWaitNone);
     m_host.SetResult(h);
     m_host.FinishChoice(h);
@@ -360,7 +354,7 @@ int CPlayerActions::ScriptButtonPressRelease(bool pressPhase) {
     for (int i = 0; i < m_host.ScriptButtonCount(); ++i) {
         const ScriptButtonInfo b = m_host.ScriptButton(i);
         if (b.state == kButtonDisabled) continue;
-        if (InsideInclusive(p, b.rect.x, b.rect.y, b.rect.width, b.rect.FrameHeight())) {
+        if (b.rect.Frame().Contains(p)) {
             m_host.SetScriptButtonState(i, 2);
             if (pressPhase) return 1;
             m_host.SetResult(i);
@@ -456,8 +450,8 @@ void CPlayerActions::MoveChoiceHighlight(bool up) {
     if (old >= 0 && old < n && old != next) m_host.RedrawChoice(old);
     m_host.RedrawChoice(next);
     const Point wp = m_host.WindowPos(m_host.CurrentWindow());
-    const ButtonRect r = m_host.ChoiceRect(next);
-    m_host.WarpCursor({wp.x + r.x + 4, wp.y + r.y + r.stripHeight - 1 - 4});
+    const Rect r = m_host.ChoiceRect(next).strip;
+    m_host.WarpCursor({wp.x + r.x + 4, wp.y + r.Bottom() - 1 - 4});
 }
 
 void CPlayerActions::SelectScriptButton(bool up) {
@@ -466,16 +460,16 @@ void CPlayerActions::SelectScriptButton(bool up) {
     const Point p = m_host.CursorScene();
     for (int i = 0; i < m_host.ScriptButtonCount(); ++i) {
         const ScriptButtonInfo b = m_host.ScriptButton(i);
-        if (b.state == kButtonDisabled || b.rect.width == 0 || b.rect.stripHeight == 0) continue;
-        if (under < 0 && InsideInclusive(p, b.rect.x, b.rect.y, b.rect.width, b.rect.FrameHeight()))
-            under = static_cast<int>(enabled.size());
+        if (b.state == kButtonDisabled || b.rect.strip.width == 0 || b.rect.strip.height == 0)
+            continue;
+        if (under < 0 && b.rect.Frame().Contains(p)) under = static_cast<int>(enabled.size());
         enabled.push_back(i);
     }
     if (enabled.empty()) return;
     const int n = static_cast<int>(enabled.size());
     const int pick = under < 0 ? 0 : up ? (under + n - 1) % n : (under + 1) % n;
-    const ButtonRect r = m_host.ScriptButton(enabled[pick]).rect;
-    m_host.WarpCursor({r.x + r.width / 2, r.y + r.FrameHeight() / 2});
+    const Rect r = m_host.ScriptButton(enabled[pick]).rect.Frame();
+    m_host.WarpCursor({r.x + r.width / 2, r.y + r.height / 2});
 }
 
 // ---- wheel and hover ----
@@ -511,16 +505,12 @@ void CPlayerActions::Hover() {
         int last = -1;
         for (int b = 0; b < count; ++b) {
             const WindowButtonInfo info = m_host.WindowButton(cur, b);
-            if (info.state != kButtonDisabled &&
-                InsideInclusive(p, wp.x + info.rect.x, wp.y + info.rect.y, info.rect.width,
-                                info.rect.FrameHeight()))
-                last = b;
+            if (info.state != kButtonDisabled && info.rect.Frame().Moved(wp).Contains(p)) last = b;
         }
         for (int b = 0; b < count; ++b) {
             const WindowButtonInfo info = m_host.WindowButton(cur, b);
             if (info.state == kButtonDisabled) continue;
-            const bool under = InsideInclusive(p, wp.x + info.rect.x, wp.y + info.rect.y,
-                                               info.rect.width, info.rect.FrameHeight());
+            const bool under = info.rect.Frame().Moved(wp).Contains(p);
             if (b == last) {
                 m_host.DrawWindowButton(cur, b, info.pressed == 2 ? 2 : 1, false);
                 m_host.DrawWindowButtonPicture(cur, b, true);
@@ -535,8 +525,7 @@ void CPlayerActions::Hover() {
         const Point wp = m_host.WindowPos(cur);
         int found = -1;
         for (int i = 0; i < m_host.ChoiceCount() && found < 0; ++i) {
-            const ButtonRect r = m_host.ChoiceRect(i);
-            if (InsideInclusive(p, wp.x + r.x, wp.y + r.y, r.width, r.stripHeight)) found = i;
+            if (m_host.ChoiceRect(i).strip.Moved(wp).Contains(p)) found = i;
         }
         const int old = m_host.HighlightedChoice();
         if (found != old) {
@@ -549,8 +538,7 @@ void CPlayerActions::Hover() {
         for (int i = 0; i < m_host.ScriptButtonCount(); ++i) {
             const ScriptButtonInfo b = m_host.ScriptButton(i);
             if (b.state == kButtonDisabled) continue;
-            const bool under =
-                InsideInclusive(p, b.rect.x, b.rect.y, b.rect.width, b.rect.FrameHeight());
+            const bool under = b.rect.Frame().Contains(p);
             if (under) {
                 if (b.state == 2) break;
                 if (b.state != 1) m_host.SetScriptButtonState(i, 1);
@@ -561,8 +549,7 @@ void CPlayerActions::Hover() {
     }
     if (w == kWaitBacklog && BacklogShown()) {
         for (int k = 0; k < 5; ++k) {
-            const ButtonRect r = m_host.BacklogButton(k);
-            const bool under = InsideStrict(p, r.x, r.y, r.x + r.width, r.y + r.FrameHeight());
+            const bool under = InsideStrict(p, m_host.BacklogButton(k).Frame());
             int& state = m_s.backlogButtons[k];
             state = under ? (state == 2 ? 2 : 1) : 0;
             m_host.DrawBacklogButton(k, state);
@@ -725,9 +712,8 @@ bool CPlayerActions::BacklogButtonsHit(bool pressPhase) {
     const Point p = m_host.CursorScene();
     bool hitAny = false;
     for (int k = 0; k < 5 && BacklogShown(); ++k) {
-        const ButtonRect r = m_host.BacklogButton(k);
         int& state = m_s.backlogButtons[k];
-        if (!InsideStrict(p, r.x, r.y, r.x + r.width, r.y + r.FrameHeight())) {
+        if (!InsideStrict(p, m_host.BacklogButton(k).Frame())) {
             state = 0;
             m_host.DrawBacklogButton(k, 0);
             continue;
@@ -768,7 +754,7 @@ int CPlayerActions::VoicedEntryUnderCursor() {
     int found = -1;
     for (int i = m_s.backlogPos; i >= 0 && i <= end; ++i) {
         const BacklogEntryInfo e = m_host.BacklogEntry(i);
-        if (!e.voice.empty() && InsideStrict(p, e.left, e.top, e.right, e.bottom)) found = i;
+        if (!e.voice.empty() && InsideStrict(p, e.place)) found = i;
     }
     return found;
 }
@@ -779,8 +765,7 @@ void CPlayerActions::VoiceReplay() {
     const int end = PageEnd(m_s.backlogPos);
     for (int i = m_s.backlogPos; i >= 0 && i <= end; ++i) {
         const BacklogEntryInfo e = m_host.BacklogEntry(i);
-        if (!e.voice.empty() && InsideStrict(p, e.left, e.top, e.right, e.bottom))
-            m_host.PlayBacklogVoice(e.voice);
+        if (!e.voice.empty() && InsideStrict(p, e.place)) m_host.PlayBacklogVoice(e.voice);
     }
 }
 

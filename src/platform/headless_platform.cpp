@@ -79,16 +79,16 @@ class HeadlessVideo final : public IVideo {
     int DesktopBitsPerPixel() const override { return 32; }
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
-        const Rect c = ClipToPicture(r, kWidth, kHeight);
+        const Rect c = r.Intersect({0, 0, kWidth, kHeight});
         ShowRect(picture, pitch, c, c.x, c.y);
     }
     void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
-        if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
+        if (s.Empty() || wx < 0 || wy < 0 || wx + s.width > kWidth || wy + s.height > kHeight)
             return;
-        for (int y = 0; y < s.h; ++y)
+        for (int y = 0; y < s.height; ++y)
             std::memcpy(&m_front[(wy + y) * kWidth + wx],
                         picture + static_cast<size_t>(s.y + y) * pitch + s.x,
-                        s.w * sizeof(uint32_t));
+                        s.width * sizeof(uint32_t));
     }
     void PresentFrame() override {}
     void SetScaledPresentation(bool, Rect) override {}

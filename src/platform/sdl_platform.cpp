@@ -97,8 +97,8 @@ class SdlVideo final : public IVideo {
         SDL_GetWindowPosition(m_window, &r.x, &r.y);
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
-        SDL_GetWindowSize(m_window, &r.w, &r.h);
-        return {r.x - left, r.y - top, r.w + left + right, r.h + top + bottom};
+        SDL_GetWindowSize(m_window, &r.width, &r.height);
+        return {r.x - left, r.y - top, r.width + left + right, r.height + top + bottom};
     }
     bool IsActive() const override {
         return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS);
@@ -115,27 +115,27 @@ class SdlVideo final : public IVideo {
     }
 
     void PresentRect(const uint32_t* picture, int pitch, Rect r) override {
-        const Rect c = ClipToPicture(r, kWidth, kHeight);
+        const Rect c = r.Intersect({0, 0, kWidth, kHeight});
         ShowRect(picture, pitch, c, c.x, c.y);
     }
 
     void ShowRect(const uint32_t* picture, int pitch, Rect s, int wx, int wy) override {
-        if (s.w <= 0 || s.h <= 0 || wx < 0 || wy < 0 || wx + s.w > kWidth || wy + s.h > kHeight)
+        if (s.Empty() || wx < 0 || wy < 0 || wx + s.width > kWidth || wy + s.height > kHeight)
             return;
         // Only rows that differ from what the window shows are taken; a rectangle shown again
         // unchanged (a button redrawn in the same frame) presents nothing.
-        int first = s.h, last = -1;
-        for (int y = 0; y < s.h; ++y) {
+        int first = s.height, last = -1;
+        for (int y = 0; y < s.height; ++y) {
             const uint32_t* from = picture + static_cast<size_t>(s.y + y) * pitch + s.x;
             uint32_t* to = &m_front[(wy + y) * kWidth + wx];
-            if (std::equal(from, from + s.w, to)) continue;
-            std::copy_n(from, s.w, to);
+            if (std::equal(from, from + s.width, to)) continue;
+            std::copy_n(from, s.width, to);
             first = std::min(first, y);
             last = y;
         }
         if (last < 0) return;
         if (m_presenter)
-            m_presenter->Changed(m_front.data(), {wx, wy + first, s.w, last - first + 1});
+            m_presenter->Changed(m_front.data(), {wx, wy + first, s.width, last - first + 1});
         m_dirty = true;
     }
 
@@ -198,7 +198,7 @@ class SdlVideo final : public IVideo {
     }
 
   private:
-    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.w, m_fit.h}; }
+    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.width, m_fit.height}; }
 
     void Draw() {
         if (!m_presenter) return;

@@ -26,7 +26,7 @@ class TexturePresenter final : public SdlPresenter {
     }
 
     void Changed(const uint32_t* picture, Rect r) override {
-        const SDL_Rect dr{r.x, r.y, r.w, r.h};
+        const SDL_Rect dr{r.x, r.y, r.width, r.height};
         SDL_UpdateTexture(m_texture, &dr, &picture[r.y * kWidth + r.x], kWidth * 4);
     }
     void ChangedAll() override {}
@@ -62,7 +62,7 @@ class SurfacePresenter final : public SdlPresenter {
             m_all = true;
             return;
         }
-        m_rects.push_back({r.x, r.y, r.w, r.h});
+        m_rects.push_back({r.x, r.y, r.width, r.height});
     }
     void ChangedAll() override { m_all = true; }
 

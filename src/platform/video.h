@@ -6,21 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "platform/input_state.h"
 #include "platform/message_queue.h"
 
 namespace qor::platform {
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The part of r inside a picture of w x h (empty when none).
-inline Rect ClipToPicture(Rect r, int w, int h) {
-    const int x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
-    const int x1 = r.x + r.w > w ? w : r.x + r.w, y1 = r.y + r.h > h ? h : r.y + r.h;
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // A mode the display can be switched to, as the system lists it (duplicates and every depth).
 struct DisplayModeInfo {

@@ -163,10 +163,10 @@ class Scene {
     bool OperationGauge(Operation& op);
     bool IsLastNormalSprite(const PictureObject& obj) const;
     void RedrawWhole(bool windowShown);
-    void RedrawPart(const PixelBox& part, bool windowShown);
+    void RedrawPart(const Rect& part, bool windowShown);
     bool Repeatable() const;
     uint64_t StillSignature(bool windowShown) const;
-    PixelBox AnimatedArea(bool windowShown) const;
+    Rect AnimatedArea(bool windowShown) const;
     uint64_t CommandsRun() const { return m_registry ? m_registry->RunCount() : 0; }
     bool DrawButtonsAndGauges(const CBuffer& target, bool again = false);
     // DrawObject; `again` draws the animation steps the previous draw drew, leaving them as

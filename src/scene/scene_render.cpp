@@ -287,7 +287,7 @@ void Scene::RedrawWhole(bool windowShown) {
 // redraw would give, as the previous redraw of the same tables left them there. The rectangle is
 // drawn in bands of rows, each through every layer down to the front screen while it is still in
 // the cache; the first band steps the animations, the others draw the same steps again.
-void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
+void Scene::RedrawPart(const Rect& part, bool windowShown) {
     const VirtualScreens& vs = m_l.screens;
     auto toFront = [&vs](int y0, int y1) {
         if (y1 > y0) CopyRect(vs.scene, vs.front, 0, y0, kVsWidth - 1, y1 - 1, 0, y0);
@@ -299,19 +299,18 @@ void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
         return;
     }
     constexpr int kBandRows = 16;
-    const int w = part.x1 - part.x0;
-    toFront(0, part.y0);
-    for (int y = part.y0; y < part.y1; y += kBandRows) {
-        const int h = std::min(kBandRows, part.y1 - y);
-        const bool again = y != part.y0;
-        const CBuffer overlay = CBuffer::Scissored(vs.overlay, part.x0, y, w, h);
+    toFront(0, part.y);
+    for (int y = part.y; y < part.Bottom(); y += kBandRows) {
+        const Rect band{part.x, y, part.width, std::min(kBandRows, part.Bottom() - y)};
+        const bool again = y != part.y;
+        const CBuffer overlay = CBuffer::Scissored(vs.overlay, band);
         for (PictureObject& s : m_t.sprites) {
             if (s.Shows() && s.spriteClass == kSpriteNormal)
                 DrawObjectStep(s, s.x, s.y, overlay, s.frame, s.framesMinus1, 255, false, true,
                                again);
         }
-        CopyRect(vs.overlay, vs.scene, part.x0, y, part.x1 - 1, y + h - 1, part.x0, y);
-        const CBuffer scene = CBuffer::Scissored(vs.scene, part.x0, y, w, h);
+        CopyRect(vs.overlay, vs.scene, band.x, y, band.Right() - 1, band.Bottom() - 1, band.x, y);
+        const CBuffer scene = CBuffer::Scissored(vs.scene, band);
         DrawButtonsAndGauges(scene, again);
         if (windowShown) {
             for (PictureObject& s : m_t.sprites) {
@@ -320,9 +319,9 @@ void Scene::RedrawPart(const PixelBox& part, bool windowShown) {
                                    again);
             }
         }
-        toFront(y, y + h);
+        toFront(y, band.Bottom());
     }
-    toFront(part.y1, kVsHeight);
+    toFront(part.Bottom(), kVsHeight);
 }
 
 // A redraw can be repeated in part when drawing it again gives the same bytes wherever nothing
@@ -412,14 +411,12 @@ uint64_t Scene::StillSignature(bool windowShown) const {
 }
 
 // Where the animations that an idle redraw draws lie on the screen.
-PixelBox Scene::AnimatedArea(bool windowShown) const {
-    PixelBox box{kVsWidth, kVsHeight, 0, 0};
+Rect Scene::AnimatedArea(bool windowShown) const {
+    // Inside out at first, so that the first piece sets every edge.
+    Rect box = Rect::FromCorners(kVsWidth, kVsHeight, 0, 0);
     auto add = [&box](int x, int y, int w, int h) {
         if (w <= 0 || h <= 0) return;
-        box.x0 = std::min(box.x0, std::max(x, 0));
-        box.y0 = std::min(box.y0, std::max(y, 0));
-        box.x1 = std::max(box.x1, std::min(x + w, kVsWidth));
-        box.y1 = std::max(box.y1, std::min(y + h, kVsHeight));
+        box = box.Union(Rect{x, y, w, h}.Intersect({0, 0, kVsWidth, kVsHeight}));
     };
     auto addObject = [&add](const PictureObject& o) {
         if (!o.Shows() || !o.IsAnimation()) return;
@@ -705,12 +702,12 @@ void Scene::PaintGauge(const Gauge& g, int from, int to) {
 
 void Scene::PaintGauge(const Gauge& g, int from, int to, const CBuffer& target) {
     if (g.maximum <= 0 || target.Empty()) return;
-    const PixelBox box = target.WriteBox();
+    const Rect box = target.WriteBox();
     const int x0 = g.x + from * g.width / g.maximum, x1 = g.x + to * g.width / g.maximum;
     const uint8_t colour[3] = {g.blue, g.green, g.red};
     const int p = g.mix;
-    for (int y = std::max<int>(g.y, box.y0); y < std::min(g.y + g.height, box.y1); ++y) {
-        for (int x = std::max(x0, box.x0); x < std::min(x1, box.x1); ++x) {
+    for (int y = std::max<int>(g.y, box.y); y < std::min(g.y + g.height, box.Bottom()); ++y) {
+        for (int x = std::max(x0, box.x); x < std::min(x1, box.Right()); ++x) {
             uint8_t* px = reinterpret_cast<uint8_t*>(target.Pixel(x, y));
             for (int c = 0; c < 3; ++c) {
                 if (p == 0)

@@ -744,8 +744,7 @@ size_t CMessageText::DrawBacklogPage(size_t first, int hovered) {
         m_glyphBounds.Reset();
         Replay(kBacklogWindow, e.text);
         m_colourOverride.reset();
-        const DrawRectBox b = m_glyphBounds.Source();
-        e.left = b.left, e.top = b.top, e.right = b.right, e.bottom = b.bottom;
+        e.place = m_glyphBounds.Source();
         // Each text starts a row of its own, as it did when it was typed.
         if (w->column != 0) BreakLine(*w);
         const std::string_view t = e.text;
@@ -758,9 +757,9 @@ size_t CMessageText::DrawBacklogPage(size_t first, int hovered) {
 
 void CMessageText::FlushChanged() {
     if (!m_changed.Valid()) return;
-    const DrawRectBox r = m_changed.Source();
+    const Rect r = m_changed.Source();
     m_changed.Reset();
-    m_host.ShowRect(r.left, r.top, r.Width(), r.Height());
+    m_host.ShowRect(r.x, r.y, r.width, r.height);
 }
 
 bool CMessageText::CurrentWindow(ChoiceMetrics& m) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "graphics/draw_rect.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -70,14 +71,11 @@ class ITextHost {
     // Draws the message cell picture over the highlighted choice's rectangle; nothing when the
     // game has no cell picture.
     virtual void DrawChoiceCell(int x, int y, int width, int height) = 0;
-    // A rectangle of the front screen something was drawn into (empty: nothing was).
-    struct Area {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    // Draws the name cell picture with its top-left at (x, y), inside the window.
-    virtual Area DrawNameCell(int window, int x, int y) = 0;
+    // Draws the name cell picture with its top-left at (x, y), inside the window. Both draws
+    // answer the rectangle of the front screen they drew into (empty: nothing was drawn).
+    virtual Rect DrawNameCell(int window, int x, int y) = 0;
     // Draws the name plate over the window (its area put back first), or takes it away.
-    virtual Area DrawNamePlate(int window) = 0;
+    virtual Rect DrawNamePlate(int window) = 0;
     virtual void HideNamePlate(int window) = 0;
     virtual const CBuffer& FrontScreen() = 0;
     // Presents a changed rectangle of the front screen (the wiring uses a CUBitBlt).
@@ -99,7 +97,7 @@ inline constexpr COLORREF kBacklogMarkColour = 0x60E0FF;
 inline constexpr size_t kTextBufferBytes = 65536;
 
 struct BacklogEntry {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;  // place on the backlog page
+    Rect place;  // on the backlog page
     int32_t playMode = 0;
     std::string voice;  // the voice file last started for this text, at most 31 bytes
     std::string text;   // the prepared text
@@ -202,8 +200,8 @@ class CMessageText : public IChoiceWindow {
     // The shadow at the shadow offset (none for offset 0), then the character in `colour`.
     void DrawShadowedText(int x, int y, std::string_view ch, COLORREF colour);
     void AddChanged(int x, int y, int w, int h) { m_changed.Add(x, y, x, y, w, h); }
-    void AddChanged(const ITextHost::Area& a) {
-        if (a.width > 0 && a.height > 0) AddChanged(a.x, a.y, a.width, a.height);
+    void AddChanged(const Rect& a) {
+        if (!a.Empty()) AddChanged(a.x, a.y, a.width, a.height);
     }
     // The page is cleared: its name label (and the plate) go with it.
     void ClearWindowPage(int window);

@@ -231,7 +231,7 @@ TEST(CoreActions, ABacklogClickReplaysTheEntrysVoiceUntilTheBacklogCloses) {
     ASSERT_TRUE(c.core->Actions().BacklogShown());
 
     BacklogEntry& voiced = text.State().backlog[1];
-    voiced.left = 50, voiced.top = 100, voiced.right = 750, voiced.bottom = 140;
+    voiced.place = Rect::FromCorners(50, 100, 750, 140);
     c.Cursor(400, 120);
     c.core->Actions().DecideRelease(true);
     ASSERT_TRUE(c.SlotPlays(kSlotVoice));

@@ -149,7 +149,7 @@ TEST(WaitStates, EachInputActsByTheWaitState) {
         rig.host.textAdvanceMode = c.mode;
         rig.host.checked106 = c.mode == kAdvanceSkipToChoice;
         rig.host.windows[0].clickMark = true;
-        rig.host.backlog = {{0, 0, 0, 0, "", true}};
+        rig.host.backlog = {{{}, "", true}};
         rig.host.choices = {{30, 40, 300, 30, 1}};
         rig.host.Cursor(100, 100);
         switch (c.input) {
@@ -340,7 +340,7 @@ TEST(HitEdges, InclusiveAndStrictBounds) {
         EXPECT_EQ(rig.actions.ScriptButtonPressRelease(true), c.scriptButton ? 1 : 0);
 
         rig.host.wait = kWaitLineClick;
-        rig.host.backlog = {{0, 0, 0, 0, "", true}};
+        rig.host.backlog = {{{}, "", true}};
         rig.host.backlogButtons[0] = {200, 556, 80, 90, 3};
         rig.actions.BacklogNewestOnEntry();
         rig.actions.DecidePress();
@@ -444,7 +444,7 @@ struct BacklogRig : ActionRig {
     BacklogRig() {
         host.wait = kWaitPageClick;
         for (bool closes : {false, true, false, true, false})
-            host.backlog.push_back({0, 0, 0, 0, "", closes});
+            host.backlog.push_back({{}, "", closes});
     }
 };
 
@@ -490,8 +490,8 @@ TEST(Backlog, HomeEndAndButtons) {
 
 TEST(Backlog, VoicesReplayFromTheShownPageOnly) {
     BacklogRig rig;
-    rig.host.backlog[3] = {50, 100, 750, 140, "ko003", true};
-    rig.host.backlog[0] = {50, 100, 750, 140, "ko000", false};
+    rig.host.backlog[3] = {Rect::FromCorners(50, 100, 750, 140), "ko003", true};
+    rig.host.backlog[0] = {Rect::FromCorners(50, 100, 750, 140), "ko000", false};
     rig.actions.KeyAction(key::kHome);
     rig.actions.WheelAction(kWheelForward);  // page 2..3
     rig.host.Cursor(400, 120);

@@ -186,7 +186,7 @@ TEST(ScrollFilter, TilingCoversTheScreenOnceAtEveryOffset) {
     for (auto [W, H] : sizes) {
         for (int X : {-800, -799, -1, 0, 1, 200, W - 800, W - 799, W - 1, W}) {
             for (int Y : {-600, -1, 0, 7, H - 600, H - 1, H}) {
-                std::array<TileRect, 4> t;
+                std::array<BlitRect, 4> t;
                 const int n = FilterTiles(X, Y, W, H, t);
                 for (int k = 0; k < n; ++k) {
                     ASSERT_GE(t[k].sx, 0);
@@ -198,7 +198,7 @@ TEST(ScrollFilter, TilingCoversTheScreenOnceAtEveryOffset) {
                     for (int c = 0; c < 800; c += 9) {
                         int hits = 0;
                         for (int k = 0; k < n; ++k) {
-                            const TileRect& e = t[k];
+                            const BlitRect& e = t[k];
                             if (c < e.x || c >= e.x + e.w || r < e.y || r >= e.y + e.h) continue;
                             ++hits;
                             ASSERT_EQ(e.sx + (c - e.x), (((X + c) % W) + W) % W) << W << " " << X;
@@ -219,7 +219,7 @@ TEST(ScrollFilter, FadeInScrollAndStop) {
                         239, 243, 246, 248, 249, 250, 251, 252, 252};
     for (int o : want) {
         int area = 0, seen = -1;
-        f.Draw(true, false, [&](const TileRect& t, int opacity) {
+        f.Draw(true, false, [&](const BlitRect& t, int opacity) {
             area += t.w * t.h;
             seen = opacity;
         });
@@ -228,7 +228,7 @@ TEST(ScrollFilter, FadeInScrollAndStop) {
     }
     // X started at W = 800 and moved by 2 per draw; 802 > W wraps to -800 at the first draw.
     EXPECT_EQ(f.X, -800 + 2 * 17);
-    f.Draw(false, false, [](const TileRect&, int) {});
+    f.Draw(false, false, [](const BlitRect&, int) {});
     EXPECT_EQ(f.X, -800 + 2 * 18);  // non-stepping draws scroll too
     EXPECT_EQ(f.opacity, 252);
 
@@ -237,7 +237,7 @@ TEST(ScrollFilter, FadeInScrollAndStop) {
     EXPECT_EQ(f.state, kWeatherStopping);
     int draws = 0;
     while (f.state != kWeatherOff && draws < 50) {
-        f.Draw(true, false, [](const TileRect&, int) {});
+        f.Draw(true, false, [](const BlitRect&, int) {});
         ++draws;
     }
     EXPECT_EQ(f.state, kWeatherOff);
@@ -249,19 +249,19 @@ TEST(ScrollFilter, WrapJumpsAndSmallPictures) {
     f.Started("wide", 1000, 600);
     f.stepX = 4;
     f.X = 1000;
-    std::vector<TileRect> tiles;
-    f.Draw(true, false, [&](const TileRect& t, int) { tiles.push_back(t); });
+    std::vector<BlitRect> tiles;
+    f.Draw(true, false, [&](const BlitRect& t, int) { tiles.push_back(t); });
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_EQ(tiles[0].sx, 0);  // X = 1000 shows picture column 0
     EXPECT_EQ(f.X, -800);
     tiles.clear();
-    f.Draw(true, false, [&](const TileRect& t, int) { tiles.push_back(t); });
+    f.Draw(true, false, [&](const BlitRect& t, int) { tiles.push_back(t); });
     EXPECT_EQ(tiles[0].sx, 200);
 
     ScrollFilter small;
     small.Started("tiny", 640, 600);
     small.stepY = 3;
-    small.Draw(true, false, [](const TileRect&, int) { FAIL(); });
+    small.Draw(true, false, [](const BlitRect&, int) { FAIL(); });
     EXPECT_EQ(small.opacity, 64);
     EXPECT_EQ(small.Y, -600);  // 603 > 600
 }

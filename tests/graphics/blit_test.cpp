@@ -457,19 +457,19 @@ TEST(DrawRect, AddUnitesAndTakeStartsAfresh) {
     CDrawRect r;
     r.Add(10, 10, 10, 10, 5, 5);
     r.Add(100, 100, 100, 100, 5, 5);
-    DrawRectBox one, two;
+    Rect one, two;
     r.Take(one, two);
-    EXPECT_EQ(one.left, 10);
-    EXPECT_EQ(one.top, 10);
-    EXPECT_EQ(one.right, 105);
-    EXPECT_EQ(one.bottom, 105);
+    EXPECT_EQ(one.x, 10);
+    EXPECT_EQ(one.y, 10);
+    EXPECT_EQ(one.Right(), 105);
+    EXPECT_EQ(one.Bottom(), 105);
     EXPECT_FALSE(r.Valid());
     r.Add(50, 60, 1, 2, 3, 4);
     r.Take(one, two);
-    EXPECT_EQ(one.left, 1);
-    EXPECT_EQ(one.right, 4);
-    EXPECT_EQ(two.left, 50);
-    EXPECT_EQ(two.bottom, 64);
+    EXPECT_EQ(one.x, 1);
+    EXPECT_EQ(one.Right(), 4);
+    EXPECT_EQ(two.x, 50);
+    EXPECT_EQ(two.Bottom(), 64);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(VirtualScreens, CopyRectClipsAgainstBothScreens) {
 TEST(Presenting, ShowRectCutsToThePicture) {
     struct Case {
         int x1, y1, x2, y2, wx, wy;
-        platform::Rect source;  // w 0: nothing shown
+        Rect source;  // width 0: nothing shown
         int showX, showY;
     } cases[] = {
         {0, 0, 799, 599, 0, 0, {0, 0, 800, 600}, 0, 0},
@@ -70,15 +70,15 @@ TEST(Presenting, ShowRectCutsToThePicture) {
         Fixture f;
         f.screens.ShowRect(c.x1, c.y1, c.x2, c.y2, c.wx, c.wy);
         auto& shown = f.platform.videoRec->shown;
-        if (c.source.w == 0) {
+        if (c.source.width == 0) {
             EXPECT_TRUE(shown.empty()) << c.x1;
             continue;
         }
         ASSERT_EQ(shown.size(), 1u) << c.x1;
         EXPECT_EQ(shown[0].source.x, c.source.x);
         EXPECT_EQ(shown[0].source.y, c.source.y);
-        EXPECT_EQ(shown[0].source.w, c.source.w) << c.x1 << "," << c.x2;
-        EXPECT_EQ(shown[0].source.h, c.source.h);
+        EXPECT_EQ(shown[0].source.width, c.source.width) << c.x1 << "," << c.x2;
+        EXPECT_EQ(shown[0].source.height, c.source.height);
         EXPECT_EQ(shown[0].wx, c.showX);
         EXPECT_EQ(shown[0].wy, c.showY);
     }
@@ -112,8 +112,8 @@ TEST(Presenting, EachDisplayMethod) {
         const auto& s = f.platform.videoRec->shown[0];
         EXPECT_EQ(s.source.x, 0);
         EXPECT_EQ(s.source.y, 10);
-        EXPECT_EQ(s.source.w, 50);
-        EXPECT_EQ(s.source.h, 590);
+        EXPECT_EQ(s.source.width, 50);
+        EXPECT_EQ(s.source.height, 590);
         EXPECT_EQ(f.platform.videoRec->frames, 1);
         f.screens.PresentFrame();  // nothing collected: the frame is drawn again, nothing copied
         EXPECT_EQ(f.platform.videoRec->shown.size(), 1u);
@@ -129,7 +129,7 @@ TEST(Presenting, UBitBltPresentsTheUnionOnce) {
         blt.Add(8, 8, 8, 8, 2, 2);
     }
     ASSERT_EQ(f.platform.videoRec->shown.size(), 1u);
-    EXPECT_EQ(f.platform.videoRec->shown[0].source.w, 10);
+    EXPECT_EQ(f.platform.videoRec->shown[0].source.width, 10);
     { CUBitBlt unused(f.screens); }
     EXPECT_EQ(f.platform.videoRec->shown.size(), 1u);
 }
@@ -137,18 +137,18 @@ TEST(Presenting, UBitBltPresentsTheUnionOnce) {
 TEST(ScaledPresenter, FitsA43PictureInsideTheDisplay) {
     struct Case {
         int w, h;
-        platform::Rect fit;
+        Rect fit;
     } cases[] = {
         {1920, 1080, {240, 0, 1440, 1080}}, {1366, 768, {171, 0, 1024, 768}},
         {800, 600, {0, 0, 800, 600}},       {1080, 1920, {0, 555, 1080, 810}},  // narrower
         {1280, 1024, {0, 32, 1280, 960}},
     };
     for (const Case& c : cases) {
-        const platform::Rect r = ScaledFitRect(c.w, c.h);
+        const Rect r = ScaledFitRect(c.w, c.h);
         EXPECT_EQ(r.x, c.fit.x) << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.fit.y);
-        EXPECT_EQ(r.w, c.fit.w);
-        EXPECT_EQ(r.h, c.fit.h);
+        EXPECT_EQ(r.width, c.fit.width);
+        EXPECT_EQ(r.height, c.fit.height);
     }
     test::TestPlatform p;
     CD3DPresenter presenter(p);

@@ -17,14 +17,14 @@ namespace qor::test {
 class RecordingVideo final : public platform::IVideo {
   public:
     struct Shown {
-        platform::Rect source;
+        Rect source;
         int wx, wy;
     };
     std::vector<uint32_t> window = std::vector<uint32_t>(800 * 600, 0);
     std::vector<Shown> shown;
     int frames = 0;
     bool scaled = false;
-    platform::Rect fit;
+    Rect fit;
     std::vector<platform::DisplayModeInfo> modes;
     std::vector<std::pair<int, int>> refused;  // sizes a test change refuses
     std::vector<std::pair<int, int>> changes;
@@ -38,25 +38,25 @@ class RecordingVideo final : public platform::IVideo {
     bool IsVisible() const override { return true; }
     void Raise() override {}
     void MoveWindow(int, int) override {}
-    platform::Rect WindowRect() const override { return {0, 0, 800, 600}; }
+    Rect WindowRect() const override { return {0, 0, 800, 600}; }
     bool IsActive() const override { return true; }
-    platform::Rect DesktopSize() const override { return {0, 0, 1920, 1080}; }
+    Rect DesktopSize() const override { return {0, 0, 1920, 1080}; }
     int DesktopBitsPerPixel() const override { return 32; }
-    void PresentRect(const uint32_t* p, int pitch, platform::Rect r) override {
+    void PresentRect(const uint32_t* p, int pitch, Rect r) override {
         ShowRect(p, pitch, r, r.x, r.y);
     }
-    void ShowRect(const uint32_t* p, int pitch, platform::Rect s, int wx, int wy) override {
+    void ShowRect(const uint32_t* p, int pitch, Rect s, int wx, int wy) override {
         shown.push_back({s, wx, wy});
         // Out-of-window copies are a fault of the caller: fail loudly instead of writing.
-        if (wx < 0 || wy < 0 || wx + s.w > 800 || wy + s.h > 600 || s.w <= 0 || s.h <= 0) {
+        if (wx < 0 || wy < 0 || wx + s.width > 800 || wy + s.height > 600 || s.Empty()) {
             ADD_FAILURE() << "copy outside the window";
             return;
         }
-        for (int y = 0; y < s.h; ++y)
-            std::memcpy(&window[(wy + y) * 800 + wx], p + (s.y + y) * pitch + s.x, s.w * 4);
+        for (int y = 0; y < s.height; ++y)
+            std::memcpy(&window[(wy + y) * 800 + wx], p + (s.y + y) * pitch + s.x, s.width * 4);
     }
     void PresentFrame() override { ++frames; }
-    void SetScaledPresentation(bool on, platform::Rect f) override {
+    void SetScaledPresentation(bool on, Rect f) override {
         scaled = on;
         fit = f;
     }

@@ -33,7 +33,7 @@ TEST(MessageLayout, TypingPaceFollowsTheSpeedLevel) {
                 // One presented rectangle per pass: a pass that typed several glyphs on a row
                 // shows their union.
                 const int glyphs =
-                    (r.host.shown.back().w - r.font.RowWidth()) / testing::TextRig::kPitchX + 1;
+                    (r.host.shown.back().width - r.font.RowWidth()) / testing::TextRig::kPitchX + 1;
                 for (int g = 0; g < glyphs; ++g) times.push_back(r.clock.NowMs() - start);
             }
             r.clock.Advance(1);
@@ -107,8 +107,8 @@ TEST_F(MessageText, NameLabelPutsTheTextOnTheSecondRowAndClearsAfterTheQuote) {
               (std::vector<std::string>{"name plate 0", "name cell 0 110,408"}));
     EXPECT_EQ(host.shown[0].x, kWinX);
     EXPECT_EQ(host.shown[0].y, kWinY - 11);
-    EXPECT_GE(host.shown[0].w, 90);
-    EXPECT_GE(host.shown[0].h, 11 + kOriginY + 16);
+    EXPECT_GE(host.shown[0].width, 90);
+    EXPECT_GE(host.shown[0].height, 11 + kOriginY + 16);
     // The name stays shown (with its plate) until the page is cleared; the next label on the
     // same page gets a fresh cell but no second plate.
     EXPECT_TRUE(text.State().nameShown);
@@ -347,7 +347,7 @@ TEST_F(MessageText, BacklogPageLaysEntriesOutRowByRowAndMarksTheHoveredVoice) {
     EXPECT_EQ(text.DrawBacklogPage(0, 1), 2u);
     const auto& b = text.State().backlog;
     auto box = [](const BacklogEntry& e) {
-        return std::vector<int>{e.left, e.top, e.right, e.bottom};
+        return std::vector<int>{e.place.x, e.place.y, e.place.Right(), e.place.Bottom()};
     };
     EXPECT_EQ(box(b[0]), (std::vector<int>{30, 24, 64, 59}));  // the name, then its text below
     EXPECT_EQ(box(b[1]), (std::vector<int>{30, 62, 47, 78}));

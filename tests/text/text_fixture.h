@@ -22,16 +22,13 @@ class FakeTextHost final : public ITextHost {
     bool skipReadOnly = false;
     bool readColouring = true;
     bool choiceShown = false;
-    ITextHost::Area nameCell, namePlate;  // what DrawNameCell and DrawNamePlate draw
+    Rect nameCell, namePlate;  // what DrawNameCell and DrawNamePlate draw
     AutoWaits waits;
     std::vector<TextWindow> windows = std::vector<TextWindow>(2);
     std::vector<uint32_t> front = std::vector<uint32_t>(800 * 600, 0);
 
     // What happened.
     std::vector<std::string> messages, voices, events;
-    struct Rect {
-        int x, y, w, h;
-    };
     std::vector<Rect> shown;
     int operation = 0, readMarks = 0, skipToChoiceStops = 0;
     int saveLoad = -1;
@@ -87,7 +84,7 @@ class FakeTextHost final : public ITextHost {
     void DrawChoiceCell(int x, int y, int, int) override {
         events.push_back("cell " + std::to_string(x) + "," + std::to_string(y));
     }
-    Area DrawNameCell(int window, int x, int y) override {
+    Rect DrawNameCell(int window, int x, int y) override {
         events.push_back("name cell " + std::to_string(window) + " " + std::to_string(x) + "," +
                          std::to_string(y));
         return nameCell;
@@ -95,7 +92,7 @@ class FakeTextHost final : public ITextHost {
     void HideNamePlate(int window) override {
         events.push_back("hide plate " + std::to_string(window));
     }
-    Area DrawNamePlate(int window) override {
+    Rect DrawNamePlate(int window) override {
         events.push_back("name plate " + std::to_string(window));
         return namePlate;
     }

@@ -125,7 +125,7 @@ void ActionHost::SetHighlightedChoice(int index) {
 ButtonRect ActionHost::ChoiceRect(int index) {
     if (index < 0 || index >= kMaxChoices) return {};
     const ChoiceRecord& r = m_e.script.Choices().records[index];
-    return {r.x, r.y, r.width, r.height, 1};
+    return {{r.x, r.y, r.width, r.height}, 1};
 }
 
 void ActionHost::RedrawChoice(int index) {
@@ -148,7 +148,7 @@ BacklogEntryInfo ActionHost::BacklogEntry(int i) {
     const auto& log = m_e.text.State().backlog;
     if (i < 0 || i >= static_cast<int>(log.size())) return {};
     const qor::BacklogEntry& e = log[i];
-    return {e.left, e.top, e.right, e.bottom, e.voice, EndsBacklogPage(e.text)};
+    return {e.place, e.voice, EndsBacklogPage(e.text)};
 }
 
 void ActionHost::DrawBacklogPage(int first, int) {
@@ -164,16 +164,15 @@ void ActionHost::DrawBacklogPage(int first, int) {
 namespace {
 
 // The part of `target` inside a rectangle, clipped to it: drawing into it stays there.
-CBuffer Part(const CBuffer& target, int x, int y, int w, int h) {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + w, target.Width()), y1 = std::min(y + h, target.Height());
-    if (x1 <= x0 || y1 <= y0) return {};
-    return CBuffer::View(target.Bits() + static_cast<size_t>(y0) * target.Pitch() + x0 * 4, x1 - x0,
-                         y1 - y0, target.Pitch(), target.VectorFlag());
+CBuffer Part(const CBuffer& target, Rect r) {
+    const Rect c = r.Intersect({0, 0, target.Width(), target.Height()});
+    if (c.Empty()) return {};
+    return CBuffer::View(target.Bits() + static_cast<size_t>(c.y) * target.Pitch() + c.x * 4,
+                         c.width, c.height, target.Pitch(), target.VectorFlag());
 }
 
 ButtonRect RectOf(const PictureObject& p) {
-    return {p.x, p.y, p.width, p.FrameHeight() * (p.framesMinus1 + 1), p.framesMinus1 + 1};
+    return {{p.x, p.y, p.width, p.FrameHeight() * (p.framesMinus1 + 1)}, p.framesMinus1 + 1};
 }
 
 }  // namespace
@@ -240,13 +239,13 @@ void ActionHost::EraseClickMark(int w) {
               size = win->clickIcon.width;
     CopyRect(vs.base, vs.front, x, y, x + size - 1, y + size - 1, x, y);
     if (win->frameObj.Shows()) {
-        CBuffer part = Part(vs.front, x, y, size, size);
+        CBuffer part = Part(vs.front, {x, y, size, size});
         if (!part.Empty())
             m_e.scene.DrawObject(win->frameObj, win->x + win->frameX - std::max(x, 0),
                                  win->y + win->frameY - std::max(y, 0), part, 0, 0, 255, false,
                                  false);
     }
-    Show(x, y, size, size);
+    Show({x, y, size, size});
 }
 
 int ActionHost::WindowButtonCount(int w) {
@@ -264,26 +263,19 @@ WindowButtonInfo ActionHost::WindowButton(int w, int b) {
             it == m_pressed.end() ? 0 : it->second, wb.action};
 }
 
-void ActionHost::Collect(int x, int y, int width, int height) {
-    if (m_areaRight < m_areaLeft) {
-        m_areaLeft = x, m_areaTop = y, m_areaRight = x + width - 1, m_areaBottom = y + height - 1;
-        return;
-    }
-    m_areaLeft = std::min(m_areaLeft, x), m_areaTop = std::min(m_areaTop, y);
-    m_areaRight = std::max(m_areaRight, x + width - 1),
-    m_areaBottom = std::max(m_areaBottom, y + height - 1);
+// An area without width counts as nothing collected, whatever its height: the next one replaces it.
+void ActionHost::Collect(Rect r) {
+    m_collected = m_collected.width > 0 ? m_collected.Union(r) : r;
 }
 
-void ActionHost::Show(int x, int y, int width, int height) {
-    const int x1 = std::max(x, 0), y1 = std::max(y, 0);
-    const int x2 = std::min(x + width - 1, 799), y2 = std::min(y + height - 1, 599);
-    if (x2 >= x1 && y2 >= y1) m_e.screens.ShowRect(x1, y1, x2, y2, x1, y1);
+void ActionHost::Show(Rect r) {
+    const Rect c = r.Intersect({0, 0, kVsWidth, kVsHeight});
+    if (!c.Empty()) m_e.screens.ShowRect(c.x, c.y, c.Right() - 1, c.Bottom() - 1, c.x, c.y);
 }
 
 void ActionHost::ShowCollectedAreas() {
-    if (m_areaRight >= m_areaLeft)
-        Show(m_areaLeft, m_areaTop, m_areaRight - m_areaLeft + 1, m_areaBottom - m_areaTop + 1);
-    m_areaRight = m_areaLeft - 1;
+    if (m_collected.width > 0) Show(m_collected);
+    m_collected = {};
 }
 
 void ActionHost::DrawWindowButton(int w, int b, int frame, bool showNow) {
@@ -295,9 +287,9 @@ void ActionHost::DrawWindowButton(int w, int b, int frame, bool showNow) {
     const int x = win->x + p.x, y = win->y + p.y;
     m_e.scene.DrawButton(win, p, x, y, frame, vs.front, vs.scene);
     if (showNow)
-        Show(x, y, p.width, p.FrameHeight());
+        Show({x, y, p.width, p.FrameHeight()});
     else
-        Collect(x, y, p.width, p.FrameHeight());
+        Collect({x, y, p.width, p.FrameHeight()});
 }
 
 void ActionHost::DrawWindowButtonPicture(int w, int b, bool drawn) {
@@ -310,7 +302,7 @@ void ActionHost::DrawWindowButtonPicture(int w, int b, bool drawn) {
     const int x = win->x + l.x, y = win->y + l.y;
     CopyRect(vs.base, vs.front, x, y, x + l.width - 1, y + l.height - 1, x, y);
     if (drawn) m_e.scene.DrawObject(l, x, y, vs.front, 0, 0, 255, false, false);
-    Collect(x, y, l.width, l.height);
+    Collect({x, y, l.width, l.height});
 }
 
 int ActionHost::ScriptButtonCount() {
@@ -332,7 +324,7 @@ void ActionHost::SetScriptButtonState(int i, int state) {
     // The new frame covers the label the composition drew: it goes on again, shadow first.
     if (!b.label.empty())
         m_e.sceneText.DrawButtonLabel(vs.front, b.x + b.labelX, b.y + b.labelY, b.label);
-    Show(b.x, b.y, b.width, b.FrameHeight());
+    Show({b.x, b.y, b.width, b.FrameHeight()});
 }
 
 ButtonRect ActionHost::BacklogButton(int k) {
@@ -348,7 +340,7 @@ void ActionHost::DrawBacklogButton(int k, int frame) {
     m_e.scene.backlogMode = true;
     m_e.scene.DrawButton(nullptr, p, p.x, p.y, frame, vs.front, vs.scene);
     m_e.scene.backlogMode = false;
-    Show(p.x, p.y, p.width, p.FrameHeight());
+    Show({p.x, p.y, p.width, p.FrameHeight()});
 }
 
 void ActionHost::PlayBacklogVoice(std::string_view voice) {

@@ -105,12 +105,14 @@ class ActionHost final : public IActionHost {
 
   private:
     MessageWindow* Window(int w);
-    void Collect(int x, int y, int width, int height);
-    void Show(int x, int y, int width, int height);
+    // Window buttons drawn for a hover, shown together by ShowCollectedAreas.
+    void Collect(Rect r);
+    // Shows the part of r inside the picture at once.
+    void Show(Rect r);
 
     Engine& m_e;
     std::map<std::pair<int, int>, int> m_pressed;  // window buttons' pressed marks
-    int m_areaLeft = 0, m_areaTop = 0, m_areaRight = -1, m_areaBottom = -1;
+    Rect m_collected;
 };
 
 // True when a backlog entry's text ends a page (its last tag is a page end).

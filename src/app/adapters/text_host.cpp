@@ -158,11 +158,11 @@ void TextHost::DrawChoiceCell(int x, int y, int width, int height) {
          {x, y, std::min<int>(width, cell.width), std::min<int>(height, cell.height), 0, 0});
 }
 
-ITextHost::Area TextHost::DrawNamePlate(int window) {
+Rect TextHost::DrawNamePlate(int window) {
     MessageWindow* w = Record(window);
     const PictureObject& plate = m_e.scene.NamePlate();
     if (!w || !plate.Shows()) return {};
-    const Area a{w->x, w->y - kNamePlateRise, plate.width, plate.height};
+    const Rect a{w->x, w->y - kNamePlateRise, plate.width, plate.height};
     RestoreArea(a.x, a.y, a.width, a.height);
     m_e.scene.DrawNamePlate(*w, m_e.screens.front);
     return a;
@@ -176,7 +176,7 @@ void TextHost::HideNamePlate(int window) {
     ShowRect(w->x, w->y - kNamePlateRise, plate.width, plate.height);
 }
 
-ITextHost::Area TextHost::DrawNameCell(int window, int x, int y) {
+Rect TextHost::DrawNameCell(int window, int x, int y) {
     MessageWindow* w = Record(window);
     if (!m_e.cells.nameLoaded || !w) return {};
     // Inside the window: the cell never covers what lies beside it.

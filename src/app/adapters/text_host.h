@@ -40,8 +40,8 @@ class TextHost final : public ITextHost {
     bool ChoiceShown() override;
     void RestoreArea(int x, int y, int width, int height) override;
     void DrawChoiceCell(int x, int y, int width, int height) override;
-    Area DrawNameCell(int window, int x, int y) override;
-    Area DrawNamePlate(int window) override;
+    Rect DrawNameCell(int window, int x, int y) override;
+    Rect DrawNamePlate(int window) override;
     void HideNamePlate(int window) override;
     const CBuffer& FrontScreen() override;
     void ShowRect(int x, int y, int width, int height) override;
