@@ -255,6 +255,14 @@ class SdlVideo final : public IVideo {
                         queue.Post({Msg::Activate, kActivateInactive});
                         queue.Post({Msg::ActivateApp, 0});
                         break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The picture and the mouse both work on the window's own 800x600: a
+                        // window made larger or smaller from outside goes back to that size.
+                        if (!m_scaled && (e.window.data1 != kWidth || e.window.data2 != kHeight))
+                            SDL_SetWindowSize(m_window, kWidth, kHeight);
+                        if (m_presenter) m_presenter->ChangedAll();
+                        m_dirty = true;
+                        break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (m_presenter) m_presenter->ChangedAll();
                         m_dirty = true;

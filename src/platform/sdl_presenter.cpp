@@ -31,9 +31,11 @@ class TexturePresenter final : public SdlPresenter {
     }
     void ChangedAll() override {}
     void Present(const uint32_t*, const SDL_Rect* fit) override {
+        // Unscaled, the picture stays at its own size whatever the window's.
+        const SDL_Rect whole{0, 0, kWidth, kHeight};
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, fit);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, fit ? fit : &whole);
         SDL_RenderPresent(m_renderer);
     }
     SDL_Renderer* BoxRenderer(const uint32_t*, SDL_Texture*& texture) override {
