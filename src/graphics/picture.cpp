@@ -319,20 +319,34 @@ bool DecodeAnimation(File f, const Header& h, Picture& p) {
 
 }  // namespace
 
-int Picture::StepFrame(int sequence, int step) const {
+std::optional<ByteReader> Picture::Sequence(int sequence, int& repeatType, int& steps) const {
     ByteReader r(sequenceBlock);
     for (int i = 0; i < sequenceCount; ++i) {
-        r.Skip(2);
-        const int steps = r.U16();
-        if (!r.Ok()) return -1;
+        r.Skip(1);
+        const int type = r.U8();
+        const int n = r.U16();
+        if (!r.Ok()) return std::nullopt;
         if (i == sequence) {
-            if (step < 0 || step >= steps || r.Remaining() / 2 < size_t(steps)) return -1;
-            r.Skip(2 * static_cast<size_t>(step));
-            return r.U16();
+            repeatType = type;
+            steps = n;
+            if (r.Remaining() / 2 < size_t(n)) return std::nullopt;
+            return r;
         }
-        r.Skip(2 * static_cast<size_t>(steps));
+        r.Skip(2 * static_cast<size_t>(n));
     }
-    return -1;
+    return std::nullopt;
+}
+
+bool Picture::SequenceRecord(int sequence, int& repeatType, int& steps) const {
+    return Sequence(sequence, repeatType, steps).has_value();
+}
+
+int Picture::StepFrame(int sequence, int step) const {
+    int repeatType = 0, steps = 0;
+    std::optional<ByteReader> r = Sequence(sequence, repeatType, steps);
+    if (!r || step < 0 || step >= steps) return -1;
+    r->Skip(2 * static_cast<size_t>(step));
+    return r->U16();
 }
 
 void Picture::Clear() {

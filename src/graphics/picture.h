@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "graphics/buffer.h"
 
 namespace qor {
@@ -78,8 +80,15 @@ struct Picture {
     }
     // The frame a sequence step names; -1 when the sequence or step does not exist.
     int StepFrame(int sequence, int step) const;
+    // A sequence's repeat type (2: played once) and step count; false when the block does not
+    // hold its record and steps whole.
+    bool SequenceRecord(int sequence, int& repeatType, int& steps) const;
     // Frees everything; the object shows nothing.
     void Clear();
+
+  private:
+    // The reader at a sequence's steps, its repeat type and step count set.
+    std::optional<ByteReader> Sequence(int sequence, int& repeatType, int& steps) const;
 };
 
 enum class DecodeStatus { Ok, Malformed };

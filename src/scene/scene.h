@@ -32,10 +32,6 @@ inline constexpr int kPosLeft = 0xfff0, kPosCenter = 0xfff1, kPosRight = 0xfff2;
 // The x of "chon": the position keywords, then the anchor (0 left, 1 centre, 2 right).
 int ChonX(int x, int anchor, int width);
 
-// The record of a sequence in an animation's sequence block: its repeat type (2: played once) and
-// step count; false when the block does not hold it whole.
-bool SequenceRecord(const Picture& pic, int sequence, int& repeatType, int& steps);
-
 // An operation's handler advances it by the time since it started; true when it drew.
 using OperationHandler = std::function<bool(Operation& op)>;
 

@@ -596,7 +596,7 @@ void Scene::AnmNum(const ArgumentSlots& a) {
         uint32_t stepTime = Now();
         for (int steps = 0; steps < 150;) {
             int repeatType = 0, count = 0;
-            if (!SequenceRecord(s, s.currentSequence, repeatType, count) || count <= 0) break;
+            if (!s.SequenceRecord(s.currentSequence, repeatType, count) || count <= 0) break;
             s.currentStep = std::clamp(s.currentStep, 0, count - 1);
             if (s.StepFrame(s.currentSequence, s.currentStep) == first) break;
             if (!m_host.Pump()) break;
@@ -836,7 +836,7 @@ void Scene::StartTalking(std::string_view prefix) {
             continue;
         for (size_t g = 0; g < s.sequences.size(); ++g) {
             int repeatType = 0, steps = 0;
-            if (SequenceRecord(s, static_cast<int>(g), repeatType, steps) && repeatType == 2)
+            if (s.SequenceRecord(static_cast<int>(g), repeatType, steps) && repeatType == 2)
                 s.sequences[g].repeat = 1;
         }
     }
@@ -847,7 +847,7 @@ void Scene::StopTalking() {
         if (!s.Shows() || s.kind != kKindAnimCells) continue;
         for (size_t g = 0; g < s.sequences.size(); ++g) {
             int repeatType = 0, steps = 0;
-            if (SequenceRecord(s, static_cast<int>(g), repeatType, steps) && repeatType == 2)
+            if (s.SequenceRecord(static_cast<int>(g), repeatType, steps) && repeatType == 2)
                 s.sequences[g].repeat = 0;
         }
     }

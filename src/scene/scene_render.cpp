@@ -39,22 +39,6 @@ void CopyWhole(const CBuffer& src, const CBuffer& dst) {
 
 }  // namespace
 
-bool SequenceRecord(const Picture& pic, int sequence, int& repeatType, int& steps) {
-    size_t pos = 0;
-    const auto& b = pic.sequenceBlock;
-    for (int i = 0; i < pic.sequenceCount; ++i) {
-        if (b.size() < pos + 4) return false;
-        const int n = b[pos + 2] | (b[pos + 3] << 8);
-        if (i == sequence) {
-            repeatType = b[pos + 1];
-            steps = n;
-            return b.size() - pos - 4 >= 2 * static_cast<size_t>(n);
-        }
-        pos += 4 + 2 * static_cast<size_t>(n);
-    }
-    return false;
-}
-
 // ---- Update ----
 
 void Scene::Update() {
@@ -488,7 +472,7 @@ void Scene::DrawObjectStep(PictureObject& obj, int x, int y, const CBuffer& targ
             if (fh <= 0 || obj.frameCount <= 0) break;
             // The current sequence's current step names the frame; then the step moves on.
             int f = frame, repeatType = 0, steps = 0;
-            if (SequenceRecord(obj, obj.currentSequence, repeatType, steps) && steps > 0) {
+            if (obj.SequenceRecord(obj.currentSequence, repeatType, steps) && steps > 0) {
                 obj.currentStep = std::clamp(obj.currentStep, 0, steps - 1);
                 if (again) {
                     f = obj.StepFrame(obj.currentSequence, (obj.currentStep + steps - 1) % steps);
@@ -614,7 +598,7 @@ void Scene::DrawCells(PictureObject& obj, int x, int y, const CBuffer& target, i
     for (size_t g = 1; g < obj.sequences.size(); ++g) {
         CellSequence& s = obj.sequences[g];
         int repeatType = 0, steps = 0;
-        SequenceRecord(obj, static_cast<int>(g), repeatType, steps);
+        obj.SequenceRecord(static_cast<int>(g), repeatType, steps);
         int& wait = obj.groupWait[g];
         // The talking groups (played once, running while a voice talks) follow the voice.
         if (repeatType == 2 && s.repeat) {
