@@ -72,7 +72,7 @@ void ScriptEngine::RunFrameStep() {
 void ScriptEngine::ScenarioStartStep() {
     // A skip by a held Ctrl goes on into the scenario; the release of the key ends it.
     if (m_frame.textAdvanceMode != kAdvanceSkipCtrl) m_frame.textAdvanceMode = kAdvanceNormal;
-    m_frame.waitState = 0;
+    m_frame.waitState = kWaitNone;
     m_commandId = -1;
     m_stopped = false;
     // The position rests on the label line so that the first step runs the line after it.
@@ -83,7 +83,7 @@ void ScriptEngine::ScenarioStartStep() {
 
 void ScriptEngine::ResumeAfterLoad() {
     ClearOperations();
-    m_frame.waitState = 0;
+    m_frame.waitState = kWaitNone;
     m_commandId = -1;
     m_stopped = false;
     if (playMode == 0) saveEnabled = loadEnabled = 1;
@@ -97,12 +97,12 @@ void ScriptEngine::InterpreterStep() {
             m_frame.stepFlag = 0;
         } else {
             waitLength = waitStart = 0;
-            m_frame.waitState = 0;
+            m_frame.waitState = kWaitNone;
         }
     }
     // Auto advance and the page turn of the skip modes belong to the text layer.
     m_text.StepPrelude();
-    if (m_frame.waitState != 0 || m_stopped) {
+    if (m_frame.waitState != kWaitNone || m_stopped) {
         m_stepsThisFrame = 0;
         return;
     }
@@ -144,7 +144,7 @@ void ScriptEngine::PopOperation() {
 
 void ScriptEngine::ClearOperations() {
     m_ops.Clear();
-    m_frame.statementKind = 0;
+    m_frame.statementKind = kStatementNone;
 }
 
 void ScriptEngine::SelectChoice(int index) {
@@ -152,7 +152,7 @@ void ScriptEngine::SelectChoice(int index) {
     SetRegInt(index);
     m_choices.count = 0;
     m_choices.highlighted = 0;
-    m_frame.waitState = 0;
+    m_frame.waitState = kWaitNone;
 }
 
 }  // namespace qor

@@ -37,6 +37,7 @@ inline constexpr int kWindowShown = 1;
 inline constexpr int kWindowOff = 2;  // switched off by the script
 
 // Statement kinds: the kind of the operation queue's entry 0.
+inline constexpr int kStatementNone = 0;
 inline constexpr int kStatementPageTurn = 1;  // the skip modes' page turn
 inline constexpr int kStatementPageTurnPlayer = 2;
 inline constexpr int kStatementText = 75;  // a text is being typed

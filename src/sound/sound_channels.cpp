@@ -160,7 +160,7 @@ int SoundChannels::SoundRequest(std::string_view channel, std::string_view name,
 void SoundChannels::ReleaseEffectWait() {
     // Only the effect's own wait is released: the script may have moved on to another wait (a
     // click) meanwhile, which the end of the effect must not cut short.
-    if (m_frame.waitState == kWaitEffect) m_frame.waitState = 0;
+    if (m_frame.waitState == kWaitEffect) m_frame.waitState = kWaitNone;
 }
 
 void SoundChannels::StopChannelSlot(int slot) {
@@ -245,7 +245,7 @@ void SoundChannels::SoundFrameStep() {
             StopChannelSlot(slot);
             f.flag = 0;
             // A load or a return to the title during the fade set a wait of its own.
-            if (m_frame.waitState == kWaitSoundFade) m_frame.waitState = 0;
+            if (m_frame.waitState == kWaitSoundFade) m_frame.waitState = kWaitNone;
         }
     }
     if (m_settings.lowerMusicDuringVoice) {

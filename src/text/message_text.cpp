@@ -133,7 +133,7 @@ void CMessageText::TextStatement(std::string_view line) {
             if (!w)
                 m_host.DebugMessage(
                     Sjis("名前ラベルを表示するカレントウィンドウが設定されていません。"));
-            else if (w->state == 0)
+            else if (w->state == kWindowHidden)
                 m_host.DrawWindow(m_host.CurrentWindowIndex());
             const size_t close = std::min(line.find(']', i + 1), line.size());
             std::string name;
@@ -219,7 +219,7 @@ void CMessageText::TextStatement(std::string_view line) {
         m_host.DebugMessage(Sjis("テキストを表示するカレントウィンドウが設定されていません。"));
         return;
     }
-    if (w->state == 2) w->state = 0;
+    if (w->state == kWindowOff) w->state = kWindowHidden;
     if (!s.continueFlag) {
         w->column = 0;
         w->row = 0;
@@ -373,7 +373,7 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
     if (s.readPos >= text.size()) {
         if (replay) return Step::Stop;
         if (text.empty()) {
-            m_frame.waitState = 0;
+            m_frame.waitState = kWaitNone;
             EndStatement();
             return Step::Stop;
         }
@@ -387,7 +387,7 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
             BreakLine(*w);
         }
         if (skipping || s.speedLevel == 4) {
-            m_frame.waitState = 0;
+            m_frame.waitState = kWaitNone;
         } else {
             m_frame.waitState = kWaitLineClick;
             m_frame.textAdvanceMode = kAdvanceNormal;
@@ -465,9 +465,9 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
             if ((mode == kAdvanceNormal || mode == kAdvanceFinishPage) && s.speedLevel < 4) {
                 const auto file = m_host.VoiceTag(text.substr(start, s.readPos - start));
                 if (!file) {
-                    m_frame.waitState = 0;
+                    m_frame.waitState = kWaitNone;
                     m_host.SetCurrentOperation(0);
-                    m_frame.statementKind = 0;
+                    m_frame.statementKind = kStatementNone;
                     EndStatement();
                     return Step::Stop;
                 }
@@ -498,9 +498,9 @@ CMessageText::Step CMessageText::HandleChar(bool replay) {
             if (tag != 'i') return Step::Next;
             AppendShown(false);
             s.continueFlag = true;
-            m_frame.waitState = 0;
+            m_frame.waitState = kWaitNone;
             m_host.SetCurrentOperation(0);
-            m_frame.statementKind = 0;
+            m_frame.statementKind = kStatementNone;
             EndStatement();
             return Step::Stop;
         default:
@@ -514,7 +514,7 @@ void CMessageText::TypeText() {
     if (ws == kWaitLineClick || ws == kWaitPageClick || ws == kWaitBacklog) return;
     TextWindow* w = m_host.Window(m_typingWindow);
     if (!w) return;
-    if (w->state == 0) m_host.DrawWindow(m_typingWindow);
+    if (w->state == kWindowHidden) m_host.DrawWindow(m_typingWindow);
 
     TextState& s = m_state;
     const uint32_t now = m_clock.NowMs();
@@ -556,11 +556,11 @@ void CMessageText::PageTurn() {
     }
     m_host.RedrawWholeScreen();
     m_host.SetCurrentOperation(0);
-    m_frame.statementKind = 0;
+    m_frame.statementKind = kStatementNone;
     s.currentText.clear();
     s.readPos = s.pageMark = 0;
     m_frame.stepFlag = 0;
-    if (m_frame.waitState != kWaitBacklog) m_frame.waitState = 0;
+    if (m_frame.waitState != kWaitBacklog) m_frame.waitState = kWaitNone;
 }
 
 void CMessageText::ClearPage() {
@@ -777,7 +777,7 @@ bool CMessageText::CurrentWindow(ChoiceMetrics& m) {
 }
 
 void CMessageText::ShowIfHidden() {
-    if (TextWindow* w = Current(); w && w->state != 1)
+    if (TextWindow* w = Current(); w && w->state != kWindowShown)
         m_host.DrawWindow(m_host.CurrentWindowIndex());
 }
 
