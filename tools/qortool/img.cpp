@@ -11,7 +11,7 @@
 #include "platform/png_io.h"
 #include "qortool/commands.h"
 #include "qortool/huff_packer.h"
-#include "resources/huffman.h"
+#include "qortool/huff_unpack.h"
 
 namespace qortool {
 
@@ -174,18 +174,12 @@ int Decode(const std::vector<std::string>& args) {
     bool decoded = qor::DecodePicture(*in, pic) == qor::DecodeStatus::Ok && known(pic);
     // A packed file does not start with a picture header; try unpacking it.
     if (!decoded) {
-        const auto size = qor::PackedSize(*in);
-        if (size && *size <= kMaxInput) {
-            std::vector<uint8_t> plain(*size);
-            qor::CHuffman huffman;
-            if (huffman.Unpack(*in, plain) >= 0) {
-                qor::Picture unpacked;
-                if (qor::DecodePicture(plain, unpacked) == qor::DecodeStatus::Ok &&
-                    known(unpacked)) {
-                    pic = std::move(unpacked);
-                    decoded = true;
-                }
-            }
+        const UnpackResult plain = HuffUnpack(*in, kMaxInput);
+        qor::Picture unpacked;
+        if (plain.status == UnpackStatus::Unpacked &&
+            qor::DecodePicture(plain.data, unpacked) == qor::DecodeStatus::Ok && known(unpacked)) {
+            pic = std::move(unpacked);
+            decoded = true;
         }
     }
     if (!decoded) return Fail(args[0] + " is not a picture file or is damaged");

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text_codec.h"
 #include "qortool/commands.h"
+#include "qortool/huff_unpack.h"
 #include "qortool/offline_script_host.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
@@ -159,6 +160,24 @@ std::optional<std::string> ReadText(const std::string& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
+// A game script as lint and dump take it: text as it is, and the packed form that "SCR/NAME.scr"
+// and the archive's entries hold unpacked. The packed form starts with its size, four bytes from
+// the lowest, and any size the engine can load makes the fourth a zero, which no text holds: the
+// bytes alone tell the two apart.
+std::optional<std::string> ReadGameScript(const std::string& path) {
+    auto text = ReadText(path);
+    if (!text) return text;
+    const UnpackResult plain =
+        HuffUnpack(std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()),
+                   qor::kMaxScriptBytes);
+    if (plain.status == UnpackStatus::NotPacked) return text;
+    if (plain.status == UnpackStatus::Damaged) {
+        std::fprintf(stderr, "qortool script: %s is a packed script, but damaged\n", path.c_str());
+        return std::nullopt;
+    }
+    return std::string(plain.data.begin(), plain.data.end());
+}
+
 // UTF-8 with any line ends into CP932 with CR LF; the first character CP932 cannot hold fails it.
 std::optional<std::string> ToGameText(const std::string& utf8, const std::string& path) {
     std::string out;
@@ -207,7 +226,7 @@ int Build(const std::string& in, const std::string& outPath) {
 int Lint(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& f : files) {
-        auto text = ReadText(f);
+        auto text = ReadGameScript(f);
         if (!text) {
             status = 1;
             continue;
@@ -236,7 +255,7 @@ std::string ArgText(const qor::ArgumentSlots& a, int k) {
 }
 
 int Dump(const std::string& path, bool reload) {
-    auto text = ReadText(path);
+    auto text = ReadGameScript(path);
     if (!text) return 1;
     Checker checker(path);
     checker.Check(*text);
