@@ -2,10 +2,12 @@
 // packed or plain) and decode any picture file back into a PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/picture.h"
+#include "graphics/picture_loader.h"
 #include "graphics/picture_writer.h"
 #include "platform/files.h"
 #include "platform/png_io.h"
@@ -101,6 +103,13 @@ int Encode(const std::vector<std::string>& args) {
     if (files.size() < 2 || (!kind && !mask) || (mask && kind && *kind != 8)) return Usage();
     const std::string out = files.back();
     files.pop_back();
+    // The player unpacks whatever it reads under a ".dat" name. The options, not the name, decide
+    // the form written, so a plain ".dat" is refused rather than packed unasked.
+    if (!pack && qor::PictureFilePacking(std::filesystem::path(out).filename().string()) ==
+                     qor::Packing::Packed)
+        return Fail(
+            out +
+            ": the player reads a .dat picture as packed; add --pack, or name it .abm or .bmp");
 
     qor::EncodeResult result;
     if (mask || *kind == 8 || *kind == 24 || *kind == 32 || *kind == -8) {
