@@ -85,6 +85,7 @@ class ScriptEngine {
     // ---- Parsing and evaluating (cursor-based, over zero-terminated statement text) ----
     std::string ReadIdentifier(const char*& p);
     std::string ReadOperator(const char*& p);
+    // The string after its opening quote, up to and past the closing one (reported when missing).
     std::string ReadString(const char*& p);
     std::string ReadNumber(const char*& p);
     static int32_t NumberValue(std::string_view token);
