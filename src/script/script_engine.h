@@ -94,6 +94,9 @@ class ScriptEngine {
     void ParseArguments(const char*& p);
     int32_t EvalIntExpr(const char*& p);
     int EvalCondition(const char*& p);
+    // The variable a ^sw line switches on, read after the keyword; null, after its message, when
+    // no variable of that name and type is declared.
+    const NamedValue* SwitchSubject(const char*& p);
 
     // ---- Executing ----
     // Runs one statement line directly in the root context (tests, tools).
