@@ -15,11 +15,16 @@ CAppBase::~CAppBase() {
 }
 
 bool CAppBase::Startup(const std::string& gameDir) {
-    // 1. Single instance (not for headless runs, which may run side by side).
+    // 1. Single instance (not for headless runs, which may run side by side). Without a place for
+    // the lock file the game still plays: a missing cache folder is no reason to refuse it.
     if (!m_platform.headless()) {
+        platform::LockRefusal refusal;
         m_instanceLock =
-            platform::InstanceLock::Acquire(kInstanceName, platform::RuntimeDirectory());
-        if (!m_instanceLock) return false;
+            platform::InstanceLock::Acquire(kInstanceName, platform::RuntimeDirectory(), &refusal);
+        if (refusal == platform::LockRefusal::OtherCopyRuns) {
+            ShowErrorBox(m_platform, Sjis("QOR はすでに起動しています。"));
+            return false;
+        }
     }
     // 2-3. The engine clock is the platform's; the processor probe. SSE2 holds everything the
     // vector paths of the pixel routines need.

@@ -23,7 +23,7 @@ class CAppBase : public IWinHook {
     explicit CAppBase(platform::Platform& platform) : m_platform(platform) {}
     ~CAppBase() override;
 
-    // Start-up; false when it failed (its message was shown) or another copy runs.
+    // Start-up; false when it failed or another copy runs (either way its message was shown).
     bool Startup(const std::string& gameDir);
     void Run();
     void Shutdown();

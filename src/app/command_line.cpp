@@ -2,6 +2,9 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "base/version.h"
 
 namespace qor {
 
@@ -12,6 +15,27 @@ bool ParseMs(const std::string& s, uint32_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The options followed by a value.
+bool TakesValue(const std::string& a) {
+    return a == "--input" || a == "--trace" || a == "--audio-out" || a == "--until" ||
+           a == "--shot" || a == "--answer";
+}
+
+const char* HelpText() {
+    return "Plays the game in GAME_DIR (by default the folder the program is in).\n"
+           "\n"
+           "  --headless          run without a window, on a virtual clock\n"
+           "  --input FILE        events to apply, one \"MS ACTION [ARGS]\" a line\n"
+           "  --until MS          end the run when the clock reaches MS\n"
+           "  --until-stop        end the run when the script stops\n"
+           "  --shot MS:FILE.png  write the screen as a PNG when the clock reaches MS\n"
+           "  --trace FILE        write message boxes, texts, choices and sounds to FILE\n"
+           "  --audio-out FILE    write the sound to a WAV file\n"
+           "  --answer ANSWER     how a headless run answers message boxes\n"
+           "  -h, --help          print this help\n"
+           "  --version           print the version\n";
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -19,6 +43,22 @@ const char* UsageText() {
            "MS:FILE.png]...\n"
            "           [--trace FILE] [--audio-out FILE.wav] [--answer first|yes|no|cancel] "
            "[GAME_DIR]\n";
+}
+
+std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\n%s", UsageText(), HelpText());
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("qor %s\n", kVersion);
+            return 0;
+        }
+        if (TakesValue(a)) ++i;
+    }
+    return std::nullopt;
 }
 
 std::optional<platform::RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -37,8 +77,7 @@ std::optional<platform::RunOptions> ParseCommandLine(const std::vector<std::stri
             o.headless = true;
         } else if (a == "--until-stop") {
             o.untilStop = true;
-        } else if (a == "--input" || a == "--trace" || a == "--audio-out" || a == "--until" ||
-                   a == "--shot" || a == "--answer") {
+        } else if (TakesValue(a)) {
             const std::string* v = value();
             if (!v) return std::nullopt;
             if (a == "--input")

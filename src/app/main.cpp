@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto code = qor::AnswerHelpOrVersion(args)) return *code;
     std::string error;
     auto options = qor::ParseCommandLine(args, error);
     if (!options) {

@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::string_view kBadPicture = "不正なグラフィック指定：";
 
-Packing PackingOf(std::string_view file) {
+}  // namespace
+
+Packing PictureFilePacking(std::string_view file) {
     const size_t dot = file.rfind('.');
     if (dot == std::string_view::npos || file.size() - dot != 4) return Packing::Plain;
     return AsciiLower(file.substr(dot + 1)) == "dat" ? Packing::Packed : Packing::Plain;
 }
-
-}  // namespace
 
 std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name) {
     std::vector<std::string> files;
@@ -26,8 +26,10 @@ std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name)
         for (const char* ext : {".abm", ".bmp", ".dat"}) files.push_back(std::string(name) + ext);
     }
     std::vector<ResourceSource> sources;
-    for (const std::string& f : files) sources.push_back(LooseSource{"GRP\\" + f, PackingOf(f)});
-    for (const std::string& f : files) sources.push_back(ArchiveSource{archive, f, PackingOf(f)});
+    for (const std::string& f : files)
+        sources.push_back(LooseSource{"GRP\\" + f, PictureFilePacking(f)});
+    for (const std::string& f : files)
+        sources.push_back(ArchiveSource{archive, f, PictureFilePacking(f)});
     return sources;
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kLoadModeMask = 6;
 // name.abm, name.bmp and name.dat; all loose files first, then the archive in the same order.
 // ".dat" files are packed.
 std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name);
+// How a picture file of that name is read: packed for ".dat" in any case, plain otherwise.
+Packing PictureFilePacking(std::string_view file);
 
 class PictureLoader {
   public:

@@ -18,6 +18,13 @@ namespace qor::platform {
 
 namespace {
 
+// An environment variable that names an absolute path; relative values are ignored, as the
+// base-directory convention says.
+std::string AbsolutePathFromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? value : std::string();
+}
+
 // The entry of `dir` named `name` ignoring case: the exact spelling when it exists, else the first
 // match in byte order, so the choice among several spellings does not depend on the directory's
 // internal order.
@@ -137,9 +144,21 @@ std::string ProgramDirectory() {
 }
 
 std::string RuntimeDirectory() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsDirectory(xdg))
-        return xdg;
-    return "/tmp";
+    if (std::string runtime = AbsolutePathFromEnvironment("XDG_RUNTIME_DIR");
+        !runtime.empty() && IsDirectory(runtime))
+        return runtime;
+    // Never the shared temporary folder: a lock file there belongs to whoever made it first and
+    // keeps every other user out.
+    std::string cache = AbsolutePathFromEnvironment("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const std::string home = AbsolutePathFromEnvironment("HOME");
+        if (home.empty()) return {};
+        cache = JoinPath(home, ".cache");
+    }
+    if (!MakeDirectories(cache)) return {};
+    const std::string own = JoinPath(cache, "qor");
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return IsDirectory(own) ? own : std::string();
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxBytes) {

@@ -28,7 +28,9 @@ bool RemoveFile(const std::string& path);
 uint32_t FileSystemBlockSize(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& path);
 std::string ProgramDirectory();
-// The folder for per-user runtime files such as lock files.
+// The folder for per-user runtime files such as lock files: $XDG_RUNTIME_DIR, else the folder
+// "qor" (made private to the user when it is new) in $XDG_CACHE_HOME or ~/.cache; empty when the
+// user has no such place.
 std::string RuntimeDirectory();
 
 // Reads the whole file when it exists and is at most maxBytes long.

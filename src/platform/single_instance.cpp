@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/files.h"
 
 namespace qor::platform {
@@ -15,14 +17,21 @@ InstanceLock::~InstanceLock() {
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name,
-                                                    const std::string& folder) {
-    std::string path = JoinPath(folder, name + ".lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+                                                    const std::string& folder, LockRefusal* why) {
+    auto refuse = [&](LockRefusal r) {
+        if (why) *why = r;
         return nullptr;
+    };
+    if (folder.empty() || !IsDirectory(folder)) return refuse(LockRefusal::NoLockFile);
+    const std::string path = JoinPath(folder, name + ".lock");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return refuse(LockRefusal::NoLockFile);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return refuse(held ? LockRefusal::OtherCopyRuns : LockRefusal::NoLockFile);
     }
+    if (why) *why = LockRefusal::None;
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
 }
 

@@ -178,7 +178,9 @@ struct ExprReader {
             f = v ? v->f : 0;
             return true;
         }
-        i = ScriptEngine::NumberValue(e.ReadNumber(p));
+        const std::string number = e.ReadNumber(p);
+        if (number.empty()) e.Report("文法エラー", Sjis("式の記述に誤りがあります。"));
+        i = ScriptEngine::NumberValue(number);
         return false;
     }
 };

@@ -332,6 +332,17 @@ void ScriptEngine::AfterEndw(ExecContext& ctx, Node from) {
     SetPosition(ctx, LineOf(*end));
 }
 
+const NamedValue* ScriptEngine::SwitchSubject(const char*& p) {
+    if (*p == '(') ++p;
+    const char type = *p;
+    if (type == '$' || type == '%') ++p;
+    const std::string name = ReadIdentifier(p);
+    const NamedValue* v = m_vars.Find(name);
+    if (v && v->tag == type) return v;
+    Report("デバッグ", Fmt("^sw の変数 %c%s は宣言されていません。", type, name.c_str()));
+    return nullptr;
+}
+
 void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
     ++p;
     const std::string word = ReadIdentifier(p);
@@ -455,16 +466,7 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
             return;
         case kw::sw: {
             m_blockName = "^sw" + std::to_string(here);
-            if (*p == '(') ++p;
-            const char type = *p;
-            if (type == '$' || type == '%') ++p;
-            const std::string name = ReadIdentifier(p);
-            const NamedValue* v = m_vars.Find(name);
-            if (!v || v->tag != type) {
-                Report("デバッグ",
-                       Fmt("^sw の変数 %c%s は宣言されていません。", type, name.c_str()));
-                v = nullptr;
-            }
+            const NamedValue* v = SwitchSubject(p);
             for (Node n = std::next(ctx.node); n != ctx.lines->end(); ++n) {
                 const int nk = KeywordOf(n->s);
                 bool enter = nk == kw::ends || nk == kw::df;
@@ -473,7 +475,7 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
                     if (n == ctx.lines->end()) break;
                 } else if (nk == kw::case_ && v) {
                     const char* c = AfterParen(n->s);
-                    if (type == '$') {
+                    if (v->tag == kTagString) {
                         if (*c == '"') ++c;
                         enter = ReadString(c) == v->s;
                     } else {

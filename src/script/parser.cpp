@@ -62,7 +62,10 @@ std::string ScriptEngine::ReadString(const char*& p) {
         out.append(p, w);
         p += w;
     }
-    if (*p == '"') ++p;
+    if (*p == '"')
+        ++p;
+    else
+        Report("文法エラー", Sjis("文字列を閉じる \" が見つかりません。"));
     return out;
 }
 
@@ -133,9 +136,12 @@ void ScriptEngine::ParseArguments(const char*& p) {
         if (count < kArgCount) setter(count);
         ++count;
     };
-    // A missing ")" reaches the end of the line, which reads as an empty constant name below.
     while (*p != ')') {
         const char c = *p;
+        if (c == 0) {
+            Report("文法エラー", Sjis("閉じカッコが見つかりません。"));
+            break;
+        }
         if (c == ' ' || c == '\t' || c == ',') {
             ++p;
             continue;

@@ -85,6 +85,7 @@ class ScriptEngine {
     // ---- Parsing and evaluating (cursor-based, over zero-terminated statement text) ----
     std::string ReadIdentifier(const char*& p);
     std::string ReadOperator(const char*& p);
+    // The string after its opening quote, up to and past the closing one (reported when missing).
     std::string ReadString(const char*& p);
     std::string ReadNumber(const char*& p);
     static int32_t NumberValue(std::string_view token);
@@ -93,6 +94,9 @@ class ScriptEngine {
     void ParseArguments(const char*& p);
     int32_t EvalIntExpr(const char*& p);
     int EvalCondition(const char*& p);
+    // The variable a ^sw line switches on, read after the keyword; null, after its message, when
+    // no variable of that name and type is declared.
+    const NamedValue* SwitchSubject(const char*& p);
 
     // ---- Executing ----
     // Runs one statement line directly in the root context (tests, tools).

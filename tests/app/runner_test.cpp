@@ -83,11 +83,14 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_TRUE(qor::platform::InstanceLock::Acquire("_Q_O_R_1_8_", dir.str()));
 }
 
-TEST(SingleInstance, SecondPlayerExitsSilently) {
+TEST(SingleInstance, SecondPlayerSaysSoAndEnds) {
     TempDir dir;
     qortest::MakeIdleGame(dir / "game");
-    // The real (windowed) player, on SDL's offscreen driver, with its own runtime folder.
-    const std::string env = "SDL_VIDEODRIVER=dummy XDG_RUNTIME_DIR=" + dir.str() + " ";
+    // The real (windowed) player, on SDL's offscreen driver, with its own runtime folder; no
+    // display, so that the second copy's box cannot wait for an answer.
+    const std::string env =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy XDG_RUNTIME_DIR=" + dir.str() +
+        " ";
     std::thread first([&] {
         RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t1.txt") + " " +
                    (dir / "game"));
@@ -97,14 +100,14 @@ TEST(SingleInstance, SecondPlayerExitsSilently) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t2.txt") +
-                         " " + (dir / "game")),
-              0);
+    RunCommand(env + qortest::QorBinary() + " --until 4000 --trace " + (dir / "t2.txt") + " " +
+               (dir / "game"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     first.join();
     auto second = qortest::ReadLines(dir / "t2.txt");
-    ASSERT_EQ(second.size(), 1u) << "no message box, no window";
-    EXPECT_NE(second[0].find("exit"), std::string::npos);
+    ASSERT_EQ(second.size(), 2u) << "one box, no window";
+    EXPECT_NE(second[0].find("box QOR|QOR はすでに起動しています。"), std::string::npos);
+    EXPECT_NE(second[1].find("exit"), std::string::npos);
 }
 
 }  // namespace

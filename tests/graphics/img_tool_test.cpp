@@ -1,9 +1,12 @@
-// qortool img: PNG to picture file and back, for each kind within what it can hold, packed or not.
+// qortool img: PNG to picture file and back, for each kind within what it can hold, packed or not;
+// the packing the player expects of a name.
 #include <gtest/gtest.h>
 
 #include "graphics/picture.h"
+#include "graphics/picture_loader.h"
 #include "platform/files.h"
 #include "platform/png_io.h"
+#include "support.h"
 #include "test_support.h"
 
 namespace qor {
@@ -96,6 +99,31 @@ TEST(ImgTool, AnimationsMasksAndRefusals) {
                          " 2>/dev/null"),
               1);
     EXPECT_EQ(RunCommand(tool + "encode " + (dir / "f0.png") + " 2>/dev/null"), 2);
+}
+
+// The player reads every ".dat" picture as packed: a plain one is refused, in any letter case,
+// and a packed one is what the player's loader decodes.
+TEST(ImgTool, DatPicturesArePacked) {
+    qortest::TempDir dir;
+    const std::vector<uint32_t> px = Image(16, 4, false, false);
+    ASSERT_TRUE(platform::WritePng(dir / "a.png", px.data(), 16, 4, 16, true));
+    const std::string encode = QortoolBinary() + " img encode --kind 24 ";
+    for (const char* name : {"a.dat", "A.DAT", "a.Dat"}) {
+        EXPECT_EQ(
+            RunCommand(encode + (dir / "a.png") + " " + (dir / name) + " 2>" + (dir / "err.txt")),
+            1)
+            << name;
+        EXPECT_FALSE(platform::FileExists(dir / name)) << name;
+        EXPECT_NE(qortest::ReadFile(dir / "err.txt").find("--pack"), std::string::npos) << name;
+    }
+    ASSERT_TRUE(platform::MakeDirectories(dir / "game/grp"));
+    ASSERT_EQ(RunCommand(encode + "--pack " + (dir / "a.png") + " " + (dir / "game/grp/a.dat")), 0);
+    test::TestPlatform platform;
+    ResourceState resources;
+    PictureLoader loader(platform, resources, dir / "game");
+    Picture pic;
+    ASSERT_EQ(loader.LoadPicture(pic, "a", nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(ToImage(pic).pixels, px);
 }
 
 }  // namespace

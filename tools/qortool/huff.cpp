@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "qortool/commands.h"
 #include "qortool/huff_packer.h"
-#include "resources/huffman.h"
+#include "qortool/huff_unpack.h"
 
 namespace qortool {
 
@@ -41,18 +41,13 @@ int RunHuff(const std::vector<std::string>& args) {
         }
         return Write(args[2], *packed) ? 0 : 1;
     }
-    const auto size = qor::PackedSize(*in);
-    if (!size || *size > kMaxUnpacked) {
-        std::fprintf(stderr, "qortool huff: %s is not a packed file\n", args[1].c_str());
+    const UnpackResult out = HuffUnpack(*in, kMaxUnpacked);
+    if (out.status != UnpackStatus::Unpacked) {
+        std::fprintf(stderr, "qortool huff: %s is %s\n", args[1].c_str(),
+                     out.status == UnpackStatus::NotPacked ? "not a packed file" : "damaged");
         return 1;
     }
-    std::vector<uint8_t> out(*size);
-    qor::CHuffman huffman;
-    if (huffman.Unpack(*in, out) < 0) {
-        std::fprintf(stderr, "qortool huff: %s is damaged\n", args[1].c_str());
-        return 1;
-    }
-    return Write(args[2], out) ? 0 : 1;
+    return Write(args[2], out.data) ? 0 : 1;
 }
 
 }  // namespace qortool

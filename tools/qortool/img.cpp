@@ -2,16 +2,18 @@
 // packed or plain) and decode any picture file back into a PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/picture.h"
+#include "graphics/picture_loader.h"
 #include "graphics/picture_writer.h"
 #include "platform/files.h"
 #include "platform/png_io.h"
 #include "qortool/commands.h"
 #include "qortool/huff_packer.h"
-#include "resources/huffman.h"
+#include "qortool/huff_unpack.h"
 
 namespace qortool {
 
@@ -101,6 +103,13 @@ int Encode(const std::vector<std::string>& args) {
     if (files.size() < 2 || (!kind && !mask) || (mask && kind && *kind != 8)) return Usage();
     const std::string out = files.back();
     files.pop_back();
+    // The player unpacks whatever it reads under a ".dat" name. The options, not the name, decide
+    // the form written, so a plain ".dat" is refused rather than packed unasked.
+    if (!pack && qor::PictureFilePacking(std::filesystem::path(out).filename().string()) ==
+                     qor::Packing::Packed)
+        return Fail(
+            out +
+            ": the player reads a .dat picture as packed; add --pack, or name it .abm or .bmp");
 
     qor::EncodeResult result;
     if (mask || *kind == 8 || *kind == 24 || *kind == 32 || *kind == -8) {
@@ -174,18 +183,12 @@ int Decode(const std::vector<std::string>& args) {
     bool decoded = qor::DecodePicture(*in, pic) == qor::DecodeStatus::Ok && known(pic);
     // A packed file does not start with a picture header; try unpacking it.
     if (!decoded) {
-        const auto size = qor::PackedSize(*in);
-        if (size && *size <= kMaxInput) {
-            std::vector<uint8_t> plain(*size);
-            qor::CHuffman huffman;
-            if (huffman.Unpack(*in, plain) >= 0) {
-                qor::Picture unpacked;
-                if (qor::DecodePicture(plain, unpacked) == qor::DecodeStatus::Ok &&
-                    known(unpacked)) {
-                    pic = std::move(unpacked);
-                    decoded = true;
-                }
-            }
+        const UnpackResult plain = HuffUnpack(*in, kMaxInput);
+        qor::Picture unpacked;
+        if (plain.status == UnpackStatus::Unpacked &&
+            qor::DecodePicture(plain.data, unpacked) == qor::DecodeStatus::Ok && known(unpacked)) {
+            pic = std::move(unpacked);
+            decoded = true;
         }
     }
     if (!decoded) return Fail(args[0] + " is not a picture file or is damaged");

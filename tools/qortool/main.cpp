@@ -22,23 +22,29 @@ const Command kCommands[] = {
     {"script", "build, lint or dump scenario scripts", qortool::RunScript},
 };
 
-void Usage() {
-    std::fprintf(stderr, "usage: qortool COMMAND [ARGS...]\n\ncommands:\n");
-    for (const Command& c : kCommands) std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
+void Usage(FILE* to) {
+    std::fprintf(to, "usage: qortool COMMAND [ARGS...]\n\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(to, "\nA command without its arguments prints how to use it.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        Usage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) return qortool::RunVersion({});
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) == 0)
             return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "qortool: unknown command %s\n", argv[1]);
-    Usage();
+    Usage(stderr);
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text_codec.h"
 #include "qortool/commands.h"
+#include "qortool/huff_unpack.h"
 #include "qortool/offline_script_host.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
@@ -31,6 +32,7 @@ struct Checker : OfflineScriptHost {
     int line = 0;  // the physical line diagnostics are reported at; 0 while loading
     int problems = 0;
     bool quiet = false;
+    bool valueBlind = false;  // see EvaluateValueBlind
     std::vector<std::string> out;
 
     explicit Checker(std::string name) : file(std::move(name)) {
@@ -42,7 +44,7 @@ struct Checker : OfflineScriptHost {
     }
 
     void MessageBox(std::string_view caption, std::string_view text) override {
-        if (quiet) return;
+        if (quiet || (valueBlind && caption == qor::Sjis("ゼロ除算エラー"))) return;
         ++problems;
         std::string t = SjisToUtf8(text);
         for (size_t p; (p = t.find('\n')) != std::string::npos;) t.replace(p, 1, "\\n");
@@ -97,6 +99,8 @@ struct Checker : OfflineScriptHost {
             const unsigned char c = static_cast<unsigned char>(s[0]);
             if (s[0] == '^')
                 CheckControl(s, locals[section]);
+            else if (s[0] == '%' || s[0] == '$')
+                CheckAssignment(s);
             else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                      c == '_')
                 CheckCommand(s);
@@ -112,6 +116,7 @@ struct Checker : OfflineScriptHost {
             Report("^%s は制御文ではありません。", word);
             return;
         }
+        CheckCondition(s, k, p);
         if ((k == qor::kw::jp || k == qor::kw::jsb) && *p == '(' && p[1] != '$') {
             ++p;
             const std::string label = engine->ReadIdentifier(p);
@@ -142,6 +147,89 @@ struct Checker : OfflineScriptHost {
         }
     }
 
+    // ---- Expressions: what the engine reports when it evaluates a line, not only parses it ----
+
+    // The right-hand side of a "%" or "$" assignment.
+    void CheckAssignment(const std::string& s) {
+        EvaluateValueBlind(s, [&] { engine->ExecuteStatement(s); });
+    }
+
+    // The condition of ^if, ^elif and ^wh (read from the line's first "(", as the interpreter
+    // does) and the variable of ^sw (read after the keyword, at `p`).
+    void CheckCondition(const std::string& s, int keyword, const char* p) {
+        if (keyword == qor::kw::sw) {
+            EvaluateValueBlind(s, [&] { engine->SwitchSubject(p); });
+        } else if (keyword == qor::kw::if_ || keyword == qor::kw::elif || keyword == qor::kw::wh) {
+            const size_t open = s.find('(');
+            const char* cond = s.c_str() + (open == std::string::npos ? s.size() : open + 1);
+            EvaluateValueBlind(s, [&] { engine->EvalCondition(cond); });
+        }
+    }
+
+    // Runs `evaluate` for its diagnostics alone: only what the line itself decides is reported,
+    // never what the values or declarations of a real run would. So a division by zero is not
+    // reported, the variables the line reads are taken as declared (see DeclareAsRead), and what
+    // the evaluation changes ("reg" and an assignment's target) is put back afterwards, so that
+    // no value lint happens to compute decides what a later line reports.
+    template <class Evaluate>
+    void EvaluateValueBlind(const std::string& s, Evaluate evaluate) {
+        std::vector<std::pair<qor::NamedValue*, qor::NamedValue>> saved;
+        auto keep = [&](qor::NamedValue* v) {
+            if (!v) return;
+            saved.emplace_back(v, qor::NamedValue());
+            saved.back().second.CopyValueFrom(*v);
+        };
+        keep(engine->Variables().Find("reg"));
+        if (s[0] == qor::kTagInt || s[0] == qor::kTagString) {
+            const char* p = s.c_str() + 1;
+            keep(engine->Variables().Find(QuietIdentifier(p)));
+        }
+        const int declared = DeclareAsRead(s);
+        valueBlind = true;
+        evaluate();
+        valueBlind = false;
+        for (auto& [variable, value] : saved) variable->CopyValueFrom(value);
+        for (int k = 0; k < declared; ++k) engine->Variables().RemoveLast();
+    }
+
+    // Declares, with the type the line reads it as, each variable of the line that lint has not
+    // seen declared: another file, or a command ("cv" and "bgm" by the sound commands), may
+    // declare it before the line runs. "reg", which takes the type of whatever it was given last,
+    // is given the type of its first use. Returns the count declared, which are the last ones.
+    int DeclareAsRead(const std::string& s) {
+        int declared = 0;
+        bool regTyped = false;
+        for (const char* p = s.c_str(); *p;) {
+            const char tag = *p++;
+            if (tag != qor::kTagInt && tag != qor::kTagString && tag != qor::kTagFloat) continue;
+            const std::string name = QuietIdentifier(p);
+            if (name.empty()) continue;
+            qor::NamedValue* v = engine->Variables().Find(name);
+            if (v && (name != "reg" || regTyped)) continue;
+            if (v) {
+                regTyped = true;
+            } else {
+                v = &engine->Variables().Append(name);
+                ++declared;
+            }
+            if (tag == qor::kTagInt)
+                v->SetInt(0);
+            else if (tag == qor::kTagString)
+                v->SetString("");
+            else
+                v->SetFloat(0);
+        }
+        return declared;
+    }
+
+    // The name at p, whose faults the evaluation itself reports.
+    std::string QuietIdentifier(const char*& p) {
+        quiet = true;
+        std::string name = engine->ReadIdentifier(p);
+        quiet = false;
+        return name;
+    }
+
     void Report(const char* utf8Format, const std::string& sjisName) {
         std::string f = utf8Format;
         const size_t at = f.find("%s");
@@ -157,6 +245,24 @@ std::optional<std::string> ReadText(const std::string& path) {
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
+}
+
+// A game script as lint and dump take it: text as it is, and the packed form that "SCR/NAME.scr"
+// and the archive's entries hold unpacked. The packed form starts with its size, four bytes from
+// the lowest, and any size the engine can load makes the fourth a zero, which no text holds: the
+// bytes alone tell the two apart.
+std::optional<std::string> ReadGameScript(const std::string& path) {
+    auto text = ReadText(path);
+    if (!text) return text;
+    const UnpackResult plain =
+        HuffUnpack(std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()),
+                   qor::kMaxScriptBytes);
+    if (plain.status == UnpackStatus::NotPacked) return text;
+    if (plain.status == UnpackStatus::Damaged) {
+        std::fprintf(stderr, "qortool script: %s is a packed script, but damaged\n", path.c_str());
+        return std::nullopt;
+    }
+    return std::string(plain.data.begin(), plain.data.end());
 }
 
 // UTF-8 with any line ends into CP932 with CR LF; the first character CP932 cannot hold fails it.
@@ -207,7 +313,7 @@ int Build(const std::string& in, const std::string& outPath) {
 int Lint(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& f : files) {
-        auto text = ReadText(f);
+        auto text = ReadGameScript(f);
         if (!text) {
             status = 1;
             continue;
@@ -236,7 +342,7 @@ std::string ArgText(const qor::ArgumentSlots& a, int k) {
 }
 
 int Dump(const std::string& path, bool reload) {
-    auto text = ReadText(path);
+    auto text = ReadGameScript(path);
     if (!text) return 1;
     Checker checker(path);
     checker.Check(*text);

@@ -1,4 +1,6 @@
 // qortool version
+#include "base/version.h"
+
 #include <cstdio>
 
 #include "qortool/commands.h"
@@ -6,7 +8,7 @@
 namespace qortool {
 
 int RunVersion(const std::vector<std::string>&) {
-    std::puts("qortool 0.1");
+    std::printf("qortool %s\n", qor::kVersion);
     return 0;
 }
 
