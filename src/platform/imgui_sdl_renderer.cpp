@@ -88,6 +88,8 @@ std::unique_ptr<ImGuiBoxHost> ImGuiBoxHost::Create(SDL_Window* window, SDL_Rende
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     io.Fonts->SetTexID(tex);
     ImGui::StyleColorsDark();
+    // The picture behind a question goes darker, not paler.
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0.0f, 0.0f, 0.0f, 0.45f);
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     return std::unique_ptr<ImGuiBoxHost>(new ImGuiBoxHost(renderer, tex, presenter));
 }
