@@ -35,8 +35,11 @@ bool CAppBase::Startup(const std::string& gameDir) {
         auto sjis = platform::Utf8ToSjis(gameDir);
         ShowErrorBox(m_platform,
                      Sjis("ゲームフォルダが見つかりません。\n") + (sjis ? *sjis : gameDir));
+        m_exitCode = ExitCode::NoGameFolder;
         return false;
     }
+    // Past the folder check every failure is a failed start-up.
+    m_exitCode = ExitCode::StartupFailed;
 
     // 5-8. The window, with the application object first in its hook list.
     m_window = std::make_unique<CWindow>(m_platform);
@@ -78,6 +81,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
     m_window->Show(true);
     m_window->SetForeground();
     m_state = AppState::Active;
+    m_exitCode = ExitCode::Ok;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_code.h"
 #include "app/qor_base.h"
 #include "app/window.h"
 #include "graphics/display_device.h"
@@ -27,6 +28,8 @@ class CAppBase : public IWinHook {
     bool Startup(const std::string& gameDir);
     void Run();
     void Shutdown();
+    // How the run ended: Ok, or how start-up failed.
+    ExitCode ExitStatus() const { return m_exitCode; }
 
     // One pass of message removal and pacing for waits outside the frame loop; 0 once destroyed.
     int AuxiliaryPump();
@@ -46,6 +49,7 @@ class CAppBase : public IWinHook {
     std::unique_ptr<CWindow> m_window;
     std::unique_ptr<platform::InstanceLock> m_instanceLock;
     AppState m_state = AppState::None;
+    ExitCode m_exitCode = ExitCode::Ok;
     std::unique_ptr<CDisplayDevice> m_display;
     std::unique_ptr<CKeyManager> m_keys;
     std::unique_ptr<CQorBase> m_core;

@@ -42,7 +42,10 @@ const char* UsageText() {
     return "usage: qor [--headless] [--input FILE] [--until MS | --until-stop] [--shot "
            "MS:FILE.png]...\n"
            "           [--trace FILE] [--audio-out FILE.wav] [--answer first|yes|no|cancel] "
-           "[GAME_DIR]\n";
+           "[GAME_DIR]\n"
+           "exit codes: 0 an orderly end, 1 start-up failed, 2 a bad command line or input "
+           "file,\n"
+           "            3 no game folder, 4 no display (--headless runs without one)\n";
 }
 
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args) {

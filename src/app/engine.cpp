@@ -6,6 +6,7 @@
 #include "app/window.h"
 #include "graphics/blit.h"
 #include "persistence/global_files.h"
+#include "platform/error_box.h"
 #include "platform/text_codec.h"
 #include "sound/sound_commands.h"
 
@@ -81,9 +82,22 @@ bool Engine::Start() {
     script.RegisterPredefined();
     script.saveEnabled = script.loadEnabled = 0;
     script.StartScenario();
+    m_startFellBack = script.OnFallbackScript();
     script.DeclareModeGlobal(1);
     m_started = true;
     return true;
+}
+
+void Engine::ReportIfNothingToPlay() {
+    if (!m_startFellBack || m_nothingToPlay || !script.Stopped()) return;
+    m_nothingToPlay = true;
+    std::string text =
+        Sjis("開始スクリプト「START」を読み込めなかったため、再生できるものがありません。\n");
+    // A start script that is nowhere to be found may have been in the script archive.
+    if (!resources.scrArc.IsOpen() &&
+        ReadScriptFile(gameDir, resources, "START").status == ScriptFileStatus::Missing)
+        text += ArchiveProblem(gameDir, "スクリプトアーカイブ", kScriptArchive) + "\n";
+    ShowMessage(platform, Sjis("エラー"), text + Sjis("ウィンドウを閉じると終了します。"));
 }
 
 void Engine::ApplySettings() {

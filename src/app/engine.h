@@ -55,6 +55,11 @@ class Engine {
     bool Start();
     // Before the first frame: the window skin the text is shown with.
     void PrepareFirstFrame();
+    // After a frame step: once the stand-in for a start script that could not be loaded has
+    // stopped, says that nothing can be played.
+    void ReportIfNothingToPlay();
+    // Nothing can be played, and the player was told: a close need not ask.
+    bool NothingToPlay() const { return m_nothingToPlay; }
     // The end of the run: the read marks and global variables saved, the sound stopped.
     void Shutdown();
 
@@ -112,6 +117,8 @@ class Engine {
     // The settings reach the layers that keep their own copies: the sound and the text.
     void ApplySettings();
     bool m_started = false;
+    bool m_startFellBack = false;  // the start script's stand-in runs
+    bool m_nothingToPlay = false;
 };
 
 }  // namespace qor

@@ -1,4 +1,4 @@
-// Process entry: start-up, the frame loop, shutdown; the exit code is 0 after an orderly end.
+// Process entry: start-up, the frame loop, shutdown; the exit code says how the run ended.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,12 +20,17 @@ int main(int argc, char** argv) {
 
     auto platform = options->headless ? qor::platform::CreateHeadlessPlatform(*options)
                                       : qor::platform::CreateSdlPlatform(*options);
-    if (!platform) return 1;
+    // The headless platform fails on a bad input file, the SDL one when there is no display.
+    if (!platform)
+        return static_cast<int>(options->headless ? qor::ExitCode::BadCommandLine
+                                                  : qor::ExitCode::NoDisplay);
+    qor::ExitCode code;
     {
         qor::CAppBase app(*platform);
         if (app.Startup(options->gameDir)) app.Run();
         app.Shutdown();
+        code = app.ExitStatus();
     }
     platform->trace().EventUtf8("exit");
-    return 0;
+    return static_cast<int>(code);
 }

@@ -32,8 +32,8 @@ intptr_t CQorBase::QuitConfirmation() {
     if (m_confirming) return 1;
     m_confirming = true;
     // The yes/no panel of the confirmation mode asks once program modes exist; until then the
-    // plain question.
-    const int answer = RunModalStep([this] {
+    // plain question. With nothing to play there is nothing to lose, and nothing is asked.
+    const int answer = m_engine->NothingToPlay() ? 1 : RunModalStep([this] {
         return m_platform.boxes().Show(Sjis("確認"), Sjis("終了してもよろしいですか？"),
                                        platform::BoxButtons::OkCancel,
                                        platform::BoxIcon::None) == platform::BoxAnswer::Ok

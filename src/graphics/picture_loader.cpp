@@ -33,8 +33,30 @@ std::vector<ResourceSource> PictureSources(CArc* archive, std::string_view name)
     return sources;
 }
 
-void PictureLoader::Report(std::string_view caption, std::string_view what) {
-    m_platform.boxes().Show(Sjis(caption), Sjis(kBadPicture) + std::string(what),
+void PictureLoader::ReportNotFound(std::string_view name) {
+    ReportArchiveOnce();
+    Report("ファイルオープンエラー", name, name);
+}
+
+void PictureLoader::ReportUnreadable(std::string_view name, std::string_view what) {
+    Report("ファイルリードエラー", name, what);
+}
+
+void PictureLoader::Report(std::string_view captionUtf8, std::string_view name,
+                           std::string_view what) {
+    if (!m_reported.insert(AsciiLower(name)).second) return;
+    m_platform.boxes().Show(Sjis(captionUtf8), Sjis(kBadPicture) + std::string(what),
+                            platform::BoxButtons::Ok, platform::BoxIcon::None);
+}
+
+void PictureLoader::ReportArchiveOnce() {
+    if (m_archiveReported || m_res.grpArc.IsOpen()) return;
+    m_archiveReported = true;
+    if (!platform::FileExists(platform::GamePath(m_gameDir, kPictureArchive)) &&
+        platform::IsDirectory(platform::GamePath(m_gameDir, "GRP")))
+        return;
+    m_platform.boxes().Show(Sjis("エラー"),
+                            ArchiveProblem(m_gameDir, "画像アーカイブ", kPictureArchive),
                             platform::BoxButtons::Ok, platform::BoxIcon::None);
 }
 
@@ -42,7 +64,7 @@ int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archiv
                                int applyMono, int expand8) {
     // The object keeps the name in a 20-byte field; a longer one cannot be the picture asked for.
     if (name.empty() || name.size() >= kPictureNameSize) {
-        Report("ファイルオープンエラー", name);
+        ReportNotFound(name);
         return 0;
     }
     if (m_res.buffers.large.empty()) m_res.buffers.Allocate();
@@ -64,18 +86,18 @@ int PictureLoader::LoadPicture(Picture& pic, std::string_view name, CArc* archiv
             break;
         case LoadStatus::NotFound:
         case LoadStatus::UnsafeName:
-            Report("ファイルオープンエラー", name);
+            ReportNotFound(name);
             return 0;
         case LoadStatus::TooLarge:
         case LoadStatus::Corrupt:
-            Report("ファイルリードエラー", where());
+            ReportUnreadable(name, where());
             return 0;
     }
     DecodeOptions options;
     options.mask = loadMode == kLoadModeMask;
     options.expand8 = expand8 != 0;
     if (DecodePicture(r.data, pic, options) != DecodeStatus::Ok) {
-        Report("ファイルリードエラー", where());
+        ReportUnreadable(name, where());
         return 0;
     }
     pic.name = std::string(name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +37,27 @@ class PictureLoader {
     // The whole of "grp\NAME" or, when there is no such file, the archive entry NAME.
     std::optional<std::vector<uint8_t>> LoadWholeFile(std::string_view name);
 
+    // The messages of a picture not found and of one found but unreadable (`what` is the file
+    // that failed): "不正なグラフィック指定：" and the name or the file, under the caption
+    // "ファイルオープンエラー" or "ファイルリードエラー". A name is reported once a run, however
+    // often it is asked for: it stays missing or bad until the game folder changes.
+    void ReportNotFound(std::string_view name);
+    void ReportUnreadable(std::string_view name, std::string_view what);
+
     // The mono mode of the "mono" command: -1 off, else the conversion to apply.
     int monoMode = -1;
 
   private:
-    void Report(std::string_view caption, std::string_view what);
+    void Report(std::string_view captionUtf8, std::string_view name, std::string_view what);
+    // Once, before the first picture not found: that the picture archive is missing or cannot be
+    // read, unless the game keeps its pictures as loose files only.
+    void ReportArchiveOnce();
 
     platform::Platform& m_platform;
     ResourceState& m_res;
     std::string m_gameDir;
+    std::set<std::string> m_reported;  // the names reported, in lower case
+    bool m_archiveReported = false;
 };
 
 }  // namespace qor

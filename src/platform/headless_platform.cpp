@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/input_script.h"
 #include "platform/platform.h"
+#include "platform/recorded_boxes.h"
 #include "platform/shots.h"
 #include "platform/text_codec.h"
 
@@ -22,11 +23,9 @@ constexpr uint32_t kPressMs = 40;
 
 class HeadlessBoxes final : public IMessageBoxes {
   public:
-    HeadlessBoxes(Trace& trace, AnswerPolicy policy) : m_trace(trace), m_policy(policy) {}
+    explicit HeadlessBoxes(AnswerPolicy policy) : m_policy(policy) {}
 
-    BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
-                   BoxIcon) override {
-        m_trace.EventUtf8("box", SjisToUtf8(caption) + "|" + SjisToUtf8(text));
+    BoxAnswer Show(std::string_view, std::string_view, BoxButtons buttons, BoxIcon) override {
         const bool hasCancel =
             buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel;
         const bool hasYesNo = buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel;
@@ -44,7 +43,6 @@ class HeadlessBoxes final : public IMessageBoxes {
     }
 
   private:
-    Trace& m_trace;
     AnswerPolicy m_policy;
 };
 
@@ -206,7 +204,8 @@ class HeadlessPlatform final : public Platform {
         m_clock = std::move(clock);
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
         m_video = std::make_unique<HeadlessVideo>(*m_clock, std::move(events), options.shots);
-        m_boxes = std::make_unique<HeadlessBoxes>(*m_trace, options.answer);
+        m_boxes = std::make_unique<RecordedBoxes>(std::make_unique<HeadlessBoxes>(options.answer),
+                                                  *m_trace, *m_video, /*headless=*/true);
     }
 };
 

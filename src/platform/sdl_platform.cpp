@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/imgui_sdl_renderer.h"
 #include "platform/platform.h"
+#include "platform/recorded_boxes.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_presenter.h"
 #include "platform/shots.h"
@@ -41,6 +43,9 @@ class SdlVideo final : public IVideo {
             m_boxRenderer = renderer;
         }
         if (!m_boxHost) return BoxAnswer::Cancel;
+        // During start-up the window is still hidden: a box drawn into it could not be seen, and
+        // its modal loop would wait for ever for an answer.
+        SDL_ShowWindow(m_window);
         shown = true;
         const SDL_Rect fit = FitRect();
         const BoxAnswer a =
@@ -330,12 +335,11 @@ class SdlVideo final : public IVideo {
 
 class SdlBoxes final : public IMessageBoxes {
   public:
-    SdlBoxes(Trace& trace, SdlVideo& video) : m_trace(trace), m_video(video) {}
+    explicit SdlBoxes(SdlVideo& video) : m_video(video) {}
 
     BoxAnswer Show(std::string_view caption, std::string_view text, BoxButtons buttons,
                    BoxIcon icon) override {
         const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
-        m_trace.EventUtf8("box", cap + "|" + body);
         bool shown = false;
         const BoxAnswer a = m_video.ShowBox(cap, body, buttons, shown);
         if (shown) return a;
@@ -381,7 +385,6 @@ class SdlBoxes final : public IMessageBoxes {
     }
 
   private:
-    Trace& m_trace;
     SdlVideo& m_video;
 };
 
@@ -391,7 +394,8 @@ class SdlPlatform final : public Platform {
         m_clock = std::make_unique<RealClock>();
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
         auto video = std::make_unique<SdlVideo>(*m_clock, options.shots);
-        m_boxes = std::make_unique<SdlBoxes>(*m_trace, *video);
+        m_boxes = std::make_unique<RecordedBoxes>(std::make_unique<SdlBoxes>(*video), *m_trace,
+                                                  *video, /*headless=*/false);
         m_video = std::move(video);
         m_audio = CreateSdlAudioOutput();
     }
@@ -402,6 +406,29 @@ class SdlPlatform final : public Platform {
     }
 };
 
+void ReportNoDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "qor: no display could be opened: %s\n"
+                 "qor: --headless runs the player without a display\n",
+                 why.c_str());
+}
+
+bool ShowsNothing(std::string_view driver) {
+    return AsciiEqualNoCase(driver, "offscreen") || AsciiEqualNoCase(driver, "dummy");
+}
+
+// True when the comma-separated driver list names `driver`.
+bool NamedIn(const char* list, std::string_view driver) {
+    std::string_view rest = list ? list : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (AsciiEqualNoCase(rest.substr(0, comma), driver)) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
@@ -409,7 +436,15 @@ std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "qor: cannot open the display: %s\n", SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back on a driver that shows nothing, and the player would run
+    // unseen for ever; such a driver is used only when SDL_VIDEODRIVER names it.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) && !NamedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+        SDL_Quit();
+        ReportNoDisplay("only SDL's \"" + driver + "\" video driver started, which shows nothing");
         return nullptr;
     }
     return std::make_unique<SdlPlatform>(options);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resources/arc.h"
@@ -26,6 +27,13 @@ struct LoadBuffers {
     }
 };
 
+// The archives' file names in the game folder.
+inline constexpr const char* kPictureArchive = "GRP.AOS";
+inline constexpr const char* kScriptArchive = "SCR.AOS";
+inline constexpr const char* kVoiceArchive = "CV.AOS";
+inline constexpr const char* kMusicArchive = "BGM.AOS";
+inline constexpr const char* kEffectArchive = "SE.AOS";
+
 struct ResourceState {
     CArc grpArc, scrArc, cvArc, bgmArc, seArc;
 
@@ -47,5 +55,9 @@ struct ResourceState {
     // pointer left clear; its directory stays for a later Reopen.
     void OpenArchives(const std::string& gameDir);
 };
+
+// Why the archive `file` of the game folder is not open, for a message (Shift-JIS):
+// "KIND FILE が見つかりません。" or "KIND FILE を読み込めません。", and its path on the next line.
+std::string ArchiveProblem(const std::string& gameDir, std::string_view kindUtf8, const char* file);
 
 }  // namespace qor

@@ -376,6 +376,7 @@ void ScriptEngine::LoadScriptText(std::string text, std::string_view fileName,
     const std::string label(startLabel.empty() ? "START" : startLabel);
     BuildTables(text, label);
     const NamedValue* start = m_sections.Find(label);
+    m_onFallback = !start;
     if (!start) {
         char msg[400];
         std::snprintf(
@@ -417,8 +418,10 @@ int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLa
             Report("エラー", Fmt("「 %s 」スクリプトファイル名が不正です。", name.c_str()));
             break;
     }
-    if (file.status != ScriptFileStatus::Loaded) file.text = kFallbackScript;
+    const bool missing = file.status != ScriptFileStatus::Loaded;
+    if (missing) file.text = kFallbackScript;
     LoadScriptText(std::move(file.text), fileName, startLabel);
+    m_onFallback = m_onFallback || missing;
     return 1;
 }
 

@@ -75,6 +75,9 @@ class ScriptEngine {
     int LoadScript(std::string_view fileName, std::string_view startLabel = {});
     // Builds the tables from text already read (used by LoadScript and by tools).
     void LoadScriptText(std::string text, std::string_view fileName, std::string_view startLabel);
+    // True while the tables hold the fallback script: the last file or start label asked for
+    // could not be loaded.
+    bool OnFallbackScript() const { return m_onFallback; }
     // Reads the next logical line at pos into out; returns the position after it.
     size_t ReadScriptLine(std::string_view text, size_t pos, std::string& out);
     // Physical line (1-based) of the text where the loader is, and the physical line each line
@@ -222,6 +225,7 @@ class ScriptEngine {
     int m_stepsThisFrame = 0;
     int m_loadLine = 1, m_lineStart = 1;
     std::vector<int> m_sourceLines;
+    bool m_onFallback = false;
     bool m_nameLabelSeen = false;
     std::string m_caption;
     uint32_t m_randState = 0;

@@ -1,4 +1,5 @@
-// The real window under a virtual X server: its title and size, and the quit question on close.
+// The real window under a virtual X server: its title and size, the quit question on close, and
+// the boxes of a start-up that finds nothing to play.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,19 +15,27 @@ using namespace std::chrono_literals;
 using qortest::Capture;
 using qortest::WaitFor;
 
+// A virtual X server on a display of the test's own (from `firstDisplay` on, by process id), its
+// id in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
+// XDG_RUNTIME_DIR=... "), or empty when it did not come up.
+std::string StartXServer(const qortest::TempDir& dir, int firstDisplay) {
+    const std::string display = ":" + std::to_string(firstDisplay + getpid() % 100);
+    const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
+    qortest::RunCommand("Xvfb " + display +
+                        " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
+                        (dir / "xvfb.pid"));
+    const bool up = WaitFor(
+        [&] { return qortest::RunCommand(env + "xwininfo -root >/dev/null 2>&1") == 0; }, 10s);
+    return up ? env : std::string();
+}
+
 TEST(RealWindow, TitledWindowAsksBeforeClosing) {
     if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb is not installed";
     qortest::TempDir dir;
     qortest::MakeIdleGame(dir / "game");
-    std::string display = ":";
-    display += std::to_string(90 + getpid() % 100);
-    const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
-    qortest::RunCommand("Xvfb " + display +
-                        " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                        (dir / "xvfb.pid"));
-    ASSERT_TRUE(WaitFor(
-        [&] { return qortest::RunCommand(env + "xwininfo -root >/dev/null 2>&1") == 0; }, 10s));
+    const std::string env = StartXServer(dir, 90);
+    ASSERT_FALSE(env.empty());
     qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                         (dir / "game") + " & echo $! > " + (dir / "qor.pid"));
 
@@ -71,20 +80,15 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
                    "::START\nmode(1)\n%dbg=1\nbtn(1)\nbtnset(0,\"b\",300,250,\"\",0,0)\n"
                    "btnon(0)\nbtnenable(0)\ndebug(%reg)\n:idle\nwait(100000)\n^jp(idle)\n::END\n");
         const qortest::TempDir& dir = rig.dir;
-        std::string display = ":";
-        display += std::to_string(200 + getpid() % 100);
-        const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() +
-                                " SDL_AUDIODRIVER=dummy QOR_RENDERER=" + renderer + " ";
-        qortest::RunCommand("Xvfb " + display +
-                            " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                            (dir / "xvfb.pid"));
         struct Cleanup {
             std::string command;
             ~Cleanup() { qortest::RunCommand(command); }
         } cleanup{"kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
                   ") 2>/dev/null"};
-        ASSERT_TRUE(WaitFor(
-            [&] { return qortest::RunCommand(env + "xwininfo -root >/dev/null 2>&1") == 0; }, 10s));
+        const std::string xserver = StartXServer(dir, 290);
+        ASSERT_FALSE(xserver.empty());
+        const std::string env =
+            xserver + "SDL_AUDIODRIVER=dummy QOR_RENDERER=" + std::string(renderer) + " ";
         qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                             rig.game + " >/dev/null 2>&1 & echo $! > " + (dir / "qor.pid"));
         std::string window;
@@ -118,6 +122,68 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
             5s))
             << renderer << ": the click hits the button under it";
     }
+}
+
+// A box of the start-up comes while the window is still hidden: the window is shown for it, so
+// that it can be seen and answered. With nothing to play, the close then ends the run at once.
+TEST(RealWindow, StartupBoxesAreSeenAndAnsweredAndTheCloseDoesNotAsk) {
+    if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && "
+                            "command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    qortest::TempDir dir;
+    qortest::AddWindowSkin(dir / "game");  // no start script
+    const std::string env = StartXServer(dir, 190);
+    ASSERT_FALSE(env.empty());
+    // The player's exit code lands in rc.txt. The system's D-Bus library leaves an allocation
+    // behind in every windowed run, which would turn the exit code of a sanitizer build to 1.
+    qortest::RunCommand("(" + env + "ASAN_OPTIONS=detect_leaks=0 " + qortest::QorBinary() +
+                        " --trace " + (dir / "t.txt") + " " + (dir / "game") +
+                        " 2>/dev/null & echo $! > " + (dir / "qor.pid") + "; wait $!; echo $? > " +
+                        (dir / "rc.txt") + ") &");
+    ASSERT_TRUE(WaitFor([&] { return !qortest::ReadFile(dir / "qor.pid").empty(); }, 5s));
+    struct Cleanup {
+        std::string command;
+        ~Cleanup() { qortest::RunCommand(command); }
+    } cleanup{"kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
+              ") 2>/dev/null"};
+    auto traced = [&](const std::string& what) {
+        return qortest::ReadFile(dir / "t.txt").find(what) != std::string::npos;
+    };
+
+    ASSERT_TRUE(WaitFor([&] { return traced("box エラー|「 START 」スクリプトファイル"); }, 10s));
+    // The window named by its title, with its id and whether it is mapped.
+    std::string info;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            info = Capture(env + "xwininfo -name 'ミルテア体験版' 2>/dev/null");
+            return info.find("IsViewable") != std::string::npos;
+        },
+        5s))
+        << "the window is not shown under the box";
+    const size_t id = info.find("0x");
+    ASSERT_NE(id, std::string::npos) << info;
+    const std::string window = info.substr(id, info.find(' ', id) - id);
+    // Enter answers each box: the script's error, the stop, and that nothing can be played.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            qortest::RunCommand(env + "xdotool key Return");
+            std::this_thread::sleep_for(300ms);
+            return traced("再生できるものがありません");
+        },
+        20s));
+    // A close is refused while that last box is open; once it is answered the close ends the run.
+    const std::string close =
+        env + "python3 " + QOR_SOURCE_DIR + "/tests/tools/x11_close_window.py " + window;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            qortest::RunCommand(env + "xdotool key Return");
+            qortest::RunCommand(close + " >/dev/null 2>&1");
+            std::this_thread::sleep_for(300ms);
+            return !qortest::ReadFile(dir / "rc.txt").empty();
+        },
+        20s));
+    EXPECT_EQ(qortest::ReadFile(dir / "rc.txt"), "0\n");
+    EXPECT_FALSE(traced("確認"));
 }
 
 }  // namespace

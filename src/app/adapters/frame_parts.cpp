@@ -27,6 +27,7 @@ bool FrameParts::Closing() {
 }
 void FrameParts::FrameStep() {
     m_e.script.RunFrameStep();
+    m_e.ReportIfNothingToPlay();
 }
 void FrameParts::RenderScene() {
     m_e.scene.Update();

@@ -4,8 +4,6 @@
 #include "app/engine.h"
 #include "app/save_folder.h"
 #include "input/logical_keys.h"
-#include "platform/error_box.h"
-#include "platform/text_codec.h"
 
 namespace qor::adapters {
 
@@ -22,14 +20,12 @@ bool SceneHost::LoadPlainPicture(Picture& pic, std::string_view sjisName) {
         const std::string file = std::string(sjisName) + (hasExtension ? "" : ext);
         if (auto data = m_e.pictures.LoadWholeFile(file)) {
             if (DecodePicture(*data, pic) == DecodeStatus::Ok) return true;
-            ShowMessage(m_e.platform, Sjis("ファイルリードエラー"),
-                        Sjis("不正なグラフィック指定：") + file);
+            m_e.pictures.ReportUnreadable(sjisName, file);
             return false;
         }
         if (hasExtension) break;
     }
-    ShowMessage(m_e.platform, Sjis("ファイルオープンエラー"),
-                Sjis("不正なグラフィック指定：") + std::string(sjisName));
+    m_e.pictures.ReportNotFound(sjisName);
     return false;
 }
 
