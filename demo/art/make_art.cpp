@@ -389,48 +389,50 @@ void Characters() {
     Character("rin_2", rin, 2);
 }
 
-// Endings: warm lanterns in the snow, and a pale morning.
+// Endings: warm lanterns in the snow, and a pale morning. What they show stays above the message
+// window, which covers the picture from y 408 while the text is up.
 void Endings() {
     {
         Canvas c(800, 600);
         c.VerticalGradient({{0, Hex(0x0A0F26)}, {0.5f, Hex(0x231F46)}, {1, Hex(0x3C2D50)}});
-        Stars(c, 51, 90, 260);
-        SnowGround(c, 360, 6, 0x5A4D6E, 0x2C2440);
+        Stars(c, 51, 90, 220);
+        SnowGround(c, 238, 6, 0x5A4D6E, 0x2C2440);
         Rng rng(77);
-        for (int row = 0; row < 4; ++row) {
-            const float y = 390 + row * 55, s = 0.6f + row * 0.25f;
+        // Rows of lanterns running towards the viewer, the far rows above the window.
+        for (int row = 0; row < 7; ++row) {
+            const float y = 264 + row * 40 + row * row * 2, s = 0.55f + row * 0.2f;
             for (int i = 0; i < 7 + row; ++i) {
                 const float x =
                     40 + (i + 0.5f * (row % 2)) * (760.0f / (7 + row)) + rng.Range(-10, 10);
                 c.Glow(x, y, 60 * s, Hex(0xFFB35C, 0.35f));
                 c.Fill(RoundRect(x - 9 * s, y - 14 * s, 18 * s, 26 * s, 6 * s), Hex(0xFFD08A),
-                       x - 14, y - 20, x + 14, y + 20);
-                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A), x - 14,
-                       y - 20, x + 14, y);
+                       x - 12 * s, y - 17 * s, x + 12 * s, y + 14 * s);
+                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A),
+                       x - 12 * s, y - 17 * s, x + 12 * s, y);
             }
         }
         SnowDots(c, 52, 120, 0.7f);
-        Mincho().Centred(c, "灯りの約束", 400, 150, 48, Hex(0xFFF4E0), Hex(0xFFAA55, 0.8f), 8, 8);
-        Gothic().Centred(c, "― END A ―", 400, 200, 20, Hex(0xFFE6C4), Hex(0x301020, 0.8f), 3, 4);
+        Mincho().Centred(c, "灯りの約束", 400, 128, 48, Hex(0xFFF4E0), Hex(0xFFAA55, 0.8f), 8, 8);
+        Gothic().Centred(c, "― END A ―", 400, 176, 20, Hex(0xFFE6C4), Hex(0x301020, 0.8f), 3, 4);
         Save(c, "cg_end_a", false);
     }
     {
         Canvas c(800, 600);
         c.VerticalGradient({{0, Hex(0xA9C4E6)}, {0.55f, Hex(0xF3E6DE)}, {1, Hex(0xFBF3EA)}});
-        c.Glow(400, 360, 320, Hex(0xFFF2D2, 0.7f));
-        c.Fill([](float x, float y) { return 380 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0),
-               0, 340, W, H);
-        SnowGround(c, 430, 6, 0xFFFFFF, 0xDCE3F0);
+        c.Glow(400, 290, 300, Hex(0xFFF2D2, 0.7f));
+        c.Fill([](float x, float y) { return 300 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0),
+               0, 260, W, H);
+        SnowGround(c, 340, 6, 0xFFFFFF, 0xDCE3F0);
         // Puddles where the snow has melted, with the sky in them.
         for (auto [x, y, rx] :
-             {std::tuple{180.0f, 500.0f, 70.0f}, {520.0f, 540.0f, 110.0f}, {690.0f, 470.0f, 40.0f}})
+             {std::tuple{180.0f, 382.0f, 70.0f}, {520.0f, 392.0f, 90.0f}, {690.0f, 362.0f, 40.0f}})
             c.FillPaint(Ellipse(x, y, rx, rx * 0.22f), [](float, float py) {
-                return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 460) / 120);
+                return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 350) / 60);
             });
-        BareTree(c, 120, 440, 170, 0x6B5E58, 1);
-        BareTree(c, 660, 436, 130, 0x6B5E58, 0.9f);
-        Mincho().Centred(c, "雪解けの朝", 400, 170, 48, Hex(0x3A4660), Hex(0xFFFFFF, 0.5f), 4, 8);
-        Gothic().Centred(c, "― END B ―", 400, 218, 20, Hex(0x55607A), Hex(0xFFFFFF, 0.0f), 0, 4);
+        BareTree(c, 120, 360, 170, 0x6B5E58, 1);
+        BareTree(c, 660, 352, 130, 0x6B5E58, 0.9f);
+        Mincho().Centred(c, "雪解けの朝", 400, 140, 48, Hex(0x3A4660), Hex(0xFFFFFF, 0.5f), 4, 8);
+        Gothic().Centred(c, "― END B ―", 400, 188, 20, Hex(0x55607A), Hex(0xFFFFFF, 0.0f), 0, 4);
         Save(c, "cg_end_b", false);
     }
 }
