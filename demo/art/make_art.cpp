@@ -389,48 +389,50 @@ void Characters() {
     Character("rin_2", rin, 2);
 }
 
-// Endings: warm lanterns in the snow, and a pale morning.
+// Endings: warm lanterns in the snow, and a pale morning. What they show stays above the message
+// window, which covers the picture from y 408 while the text is up.
 void Endings() {
     {
         Canvas c(800, 600);
         c.VerticalGradient({{0, Hex(0x0A0F26)}, {0.5f, Hex(0x231F46)}, {1, Hex(0x3C2D50)}});
-        Stars(c, 51, 90, 260);
-        SnowGround(c, 360, 6, 0x5A4D6E, 0x2C2440);
+        Stars(c, 51, 90, 220);
+        SnowGround(c, 238, 6, 0x5A4D6E, 0x2C2440);
         Rng rng(77);
-        for (int row = 0; row < 4; ++row) {
-            const float y = 390 + row * 55, s = 0.6f + row * 0.25f;
+        // Rows of lanterns running towards the viewer, the far rows above the window.
+        for (int row = 0; row < 7; ++row) {
+            const float y = 264 + row * 40 + row * row * 2, s = 0.55f + row * 0.2f;
             for (int i = 0; i < 7 + row; ++i) {
                 const float x =
                     40 + (i + 0.5f * (row % 2)) * (760.0f / (7 + row)) + rng.Range(-10, 10);
                 c.Glow(x, y, 60 * s, Hex(0xFFB35C, 0.35f));
                 c.Fill(RoundRect(x - 9 * s, y - 14 * s, 18 * s, 26 * s, 6 * s), Hex(0xFFD08A),
-                       x - 14, y - 20, x + 14, y + 20);
-                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A), x - 14,
-                       y - 20, x + 14, y);
+                       x - 12 * s, y - 17 * s, x + 12 * s, y + 14 * s);
+                c.Fill(RoundRect(x - 10 * s, y - 16 * s, 20 * s, 4 * s, 2), Hex(0x6A3A2A),
+                       x - 12 * s, y - 17 * s, x + 12 * s, y);
             }
         }
         SnowDots(c, 52, 120, 0.7f);
-        Mincho().Centred(c, "灯りの約束", 400, 150, 48, Hex(0xFFF4E0), Hex(0xFFAA55, 0.8f), 8, 8);
-        Gothic().Centred(c, "― END A ―", 400, 200, 20, Hex(0xFFE6C4), Hex(0x301020, 0.8f), 3, 4);
+        Mincho().Centred(c, "灯りの約束", 400, 128, 48, Hex(0xFFF4E0), Hex(0xFFAA55, 0.8f), 8, 8);
+        Gothic().Centred(c, "― END A ―", 400, 176, 20, Hex(0xFFE6C4), Hex(0x301020, 0.8f), 3, 4);
         Save(c, "cg_end_a", false);
     }
     {
         Canvas c(800, 600);
         c.VerticalGradient({{0, Hex(0xA9C4E6)}, {0.55f, Hex(0xF3E6DE)}, {1, Hex(0xFBF3EA)}});
-        c.Glow(400, 360, 320, Hex(0xFFF2D2, 0.7f));
-        c.Fill([](float x, float y) { return 380 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0),
-               0, 340, W, H);
-        SnowGround(c, 430, 6, 0xFFFFFF, 0xDCE3F0);
+        c.Glow(400, 290, 300, Hex(0xFFF2D2, 0.7f));
+        c.Fill([](float x, float y) { return 300 + 16 * std::sin(x / 140.0f) - y; }, Hex(0xC7CFE0),
+               0, 260, W, H);
+        SnowGround(c, 340, 6, 0xFFFFFF, 0xDCE3F0);
         // Puddles where the snow has melted, with the sky in them.
         for (auto [x, y, rx] :
-             {std::tuple{180.0f, 500.0f, 70.0f}, {520.0f, 540.0f, 110.0f}, {690.0f, 470.0f, 40.0f}})
+             {std::tuple{180.0f, 382.0f, 70.0f}, {520.0f, 392.0f, 90.0f}, {690.0f, 362.0f, 40.0f}})
             c.FillPaint(Ellipse(x, y, rx, rx * 0.22f), [](float, float py) {
-                return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 460) / 120);
+                return Mix(Hex(0xB7CBE8), Hex(0xE9EEF6), (py - 350) / 60);
             });
-        BareTree(c, 120, 440, 170, 0x6B5E58, 1);
-        BareTree(c, 660, 436, 130, 0x6B5E58, 0.9f);
-        Mincho().Centred(c, "雪解けの朝", 400, 170, 48, Hex(0x3A4660), Hex(0xFFFFFF, 0.5f), 4, 8);
-        Gothic().Centred(c, "― END B ―", 400, 218, 20, Hex(0x55607A), Hex(0xFFFFFF, 0.0f), 0, 4);
+        BareTree(c, 120, 360, 170, 0x6B5E58, 1);
+        BareTree(c, 660, 352, 130, 0x6B5E58, 0.9f);
+        Mincho().Centred(c, "雪解けの朝", 400, 140, 48, Hex(0x3A4660), Hex(0xFFFFFF, 0.5f), 4, 8);
+        Gothic().Centred(c, "― END B ―", 400, 188, 20, Hex(0x55607A), Hex(0xFFFFFF, 0.0f), 0, 4);
         Save(c, "cg_end_b", false);
     }
 }
@@ -455,71 +457,146 @@ void Logo() {
     Save(c, "ld_logo", false);
 }
 
-// The message window, the name plate, the cells and the wait icons.
-void WindowSkin() {
-    {
-        Canvas c(780, 170);
-        c.FillPaint(RoundRect(2, 2, 776, 166, 16), [](float, float y) {
-            return Mix(Hex(0x1A2546, 0.78f), Hex(0x0C1228, 0.86f), y / 170);
-        });
-        c.Fill(Subtract(RoundRect(6, 6, 768, 158, 13), RoundRect(8, 8, 764, 154, 12)),
-               Hex(0xCFDCFF, 0.55f));
-        for (float x : {30.0f, 750.0f}) c.Fill(Circle(x, 20, 2.5f), Hex(0xFFFFFF, 0.7f));
-        Save(c, "wnd1", true);
+// The message window as START.txt sets it up ("wnd" SIZE, POS and TXT, and "fnt"): the window's
+// pictures are drawn to these numbers, so the two change together.
+namespace wnd {
+constexpr int kWidth = 780, kHeight = 182;
+constexpr int kTextX = 42, kTextY = 22;  // the text origin; the name label is drawn there too
+constexpr int kGlyph = 22, kRowPitch = 32, kCharsPerLine = 29;
+// A full-width character takes the renderer's cell, one wider than the font size, and the gap of
+// 1; its light ink fills the cell's first 21 rows.
+constexpr int kAdvance = kGlyph + 2;
+constexpr int kInk = 21;
+constexpr int kPlateRise = 11;  // the player draws the name plate this far above the window
+constexpr uint32_t kBody = 0x17213F;
+// The name tag: 7 rows above and below a name's ink, 16 columns beside the ink of two characters.
+constexpr float kTagLeft = kTextX + 1 - 16, kTagTop = kTextY - 7;
+constexpr float kTagWidth = 2 * kAdvance - 2 + 2 * 16, kTagHeight = kInk + 2 * 7;
+}  // namespace wnd
+
+// The window itself. It is opaque: the plate, the name cell and the choice cell are copied over it
+// and carry its paint where they lie, which only matches an opaque window wherever it is drawn
+// again. Inside the frame the paint is flat, so a cell matches on any row.
+Canvas MessageWindow() {
+    const float w = wnd::kWidth, h = wnd::kHeight;
+    Canvas c(wnd::kWidth, wnd::kHeight);
+    c.Fill(RoundRect(2, 2, w - 4, h - 4, 14), Hex(0x2C3B68));
+    c.Fill(RoundRect(3, 3, w - 6, h - 6, 13), Hex(wnd::kBody));
+    c.Fill(
+        Subtract(RoundRect(6, 6, w - 12, h - 12, 10), RoundRect(7.5f, 7.5f, w - 15, h - 15, 8.5f)),
+        Hex(0xCFDCFF, 0.5f));
+    for (float x : {18.0f, w - 18}) {
+        for (float y : {18.0f, h - 18}) c.Fill(Circle(x, y, 2), Hex(0xDCE6FF, 0.7f));
     }
-    {
-        // The name plate stands 11 rows above the window's top-left and reaches down over the
-        // first text row, where the name label goes (the text origin, 40, 26, is 40, 37 on the
-        // plate). The name cell under the label repeats the plate's paint at that place, so a
-        // new name is drawn on a clean plate.
-        const auto plate = [](float x, float) {
-            return Mix(Hex(0x4A68B4), Hex(0x2A3C74), x / 200);
-        };
-        Canvas c(200, 67);
-        c.FillPaint(RoundRect(1, 1, 198, 65, 12), plate);
-        c.Fill(Subtract(RoundRect(3, 3, 194, 61, 10), RoundRect(4.5f, 4.5f, 191, 58, 9)),
-               Hex(0xFFFFFF, 0.45f));
-        Save(c, "namewnd1", true);
-        Canvas n(150, 24);
-        n.FillPaint(RoundRect(-10, -10, 170, 44, 1),
-                    [&](float x, float y) { return plate(x + 40, y + 37); });
-        Save(n, "namecell1", false);
-    }
-    {
-        // The highlighted choice's row: one text row high, the choice's text at its left end. A
-        // cell has no transparency, so it fills its whole rectangle.
-        Canvas c(700, 30);
-        c.FillPaint(RoundRect(-10, -10, 720, 50, 1), [](float x, float) {
-            return Mix(Hex(0x3A5CA8), Hex(0x1A2546), std::fabs(x - 350) / 350);
-        });
-        Save(c, "msgcell1", false);
-    }
-    // Click icon: a small diamond that bobs; page icon: a snow crystal that turns.
-    {
-        constexpr int S = 24, F = 8;
-        Canvas click(S, S * F), page(S, S * F);
-        for (int f = 0; f < F; ++f) {
-            const float bob = 3 * std::sin(f * 2 * 3.14159265f / F), cy = f * S + 12 + bob;
-            click.Glow(12, cy, 11, Hex(0xBFD4FF, 0.6f));
-            click.Fill(Polygon({{12, cy - 7}, {18, cy}, {12, cy + 7}, {6, cy}}), Hex(0xFFFFFF), 0,
-                       f * S, S, f * S + S);
-            const float turn = f * 3.14159265f / 3 / F;
-            page.Glow(12, f * S + 12, 11, Hex(0xBFD4FF, 0.6f));
-            for (int arm = 0; arm < 3; ++arm) {
-                const float a = turn + arm * 3.14159265f / 3;
-                page.Fill(Stroke({{12 - 8 * std::cos(a), f * S + 12 - 8 * std::sin(a)},
-                                  {12 + 8 * std::cos(a), f * S + 12 + 8 * std::sin(a)}},
-                                 1.4f),
-                          Hex(0xFFFFFF), 0, f * S, S, f * S + S);
-            }
-        }
-        Save(click, "icon_click", true);
-        Save(page, "icon_page", true);
-    }
+    return c;
 }
 
-// A button of three stacked frames: normal, under the cursor, pressed.
-void Button(const std::string& name, const std::string& label, int w, int h, int size) {
+// The window with the name plate on it: a tag around the name label, level with a name's glyphs
+// and centred on a two-character name (the label always starts at the text origin).
+Canvas WindowWithPlate() {
+    using namespace wnd;
+    Canvas c = MessageWindow();
+    c.FillPaint(RoundRect(kTagLeft, kTagTop, kTagWidth, kTagHeight, 10), [](float x, float) {
+        return Mix(Hex(0x4F6EBB), Hex(0x2D4079), (x - kTagLeft) / kTagWidth);
+    });
+    c.Fill(
+        Subtract(RoundRect(kTagLeft + 2, kTagTop + 2, kTagWidth - 4, kTagHeight - 4, 8),
+                 RoundRect(kTagLeft + 3.5f, kTagTop + 3.5f, kTagWidth - 7, kTagHeight - 7, 6.5f)),
+        Hex(0xFFFFFF, 0.4f));
+    return c;
+}
+
+// The highlighted choice's row: a soft light behind the glyphs, fading out above and below them
+// (the cell's top is the top of the glyphs) and towards both ends, on the window's own paint. It
+// is a glyph high, so on the last row it stays clear of the buttons under it.
+void ChoiceCell() {
+    constexpr int w = wnd::kCharsPerLine * wnd::kAdvance, h = wnd::kGlyph + 2;
+    Canvas c(w, h, Hex(wnd::kBody));
+    c.FillPaint(RoundRect(-20, -20, w + 40, h + 40, 1), [&](float x, float y) {
+        const float across = std::clamp(std::min(x, w - x) / 120.0f, 0.0f, 1.0f);
+        const float up =
+            std::cos(1.5707963f * std::clamp((y - h / 2.0f) / (h / 2.0f), -1.0f, 1.0f));
+        return Hex(0x4A6CC0, 0.9f * std::sqrt(across) * up * up);
+    });
+    Save(c, "msgcell1", false);
+}
+
+// The name plate and the name cell. The plate picture stands at the window's top-left, kPlateRise
+// rows higher. The player draws it over the bare scene when a name first shows and over the window
+// when the window is drawn again, so wherever it covers the window it is the window with the tag
+// on it, opaque even where the window's own edge is soft.
+void NamePlate(const Canvas& window) {
+    const Canvas named = WindowWithPlate();
+    constexpr int plateW = wnd::kTagLeft + wnd::kTagWidth + 1;
+    constexpr int plateH = wnd::kTagTop + wnd::kTagHeight + 1;
+    static_assert(plateH <= wnd::kTextY + wnd::kRowPitch, "the tag reaches the second row");
+    Canvas plate(plateW, wnd::kPlateRise + plateH);
+    for (int y = 0; y < plateH; ++y)
+        for (int x = 0; x < plateW; ++x) {
+            Rgba p = named.At(x, y);
+            if (window.At(x, y).a > 0) p.a = 1;
+            plate.Set(x, y + wnd::kPlateRise, p);
+        }
+    Save(plate, "namewnd1", true);
+    // The name cell goes under every label at the text origin, so a new name is drawn on a clean
+    // plate: the same pixels, up to four characters wide.
+    Canvas cell(4 * wnd::kAdvance, wnd::kGlyph + 2);
+    for (int y = 0; y < cell.Height(); ++y)
+        for (int x = 0; x < cell.Width(); ++x)
+            cell.Set(x, y, named.At(wnd::kTextX + x, wnd::kTextY + y));
+    Save(cell, "namecell1", false);
+}
+
+// Click icon: a small diamond that bobs; page icon: a snow crystal that turns. Each frame is drawn
+// on its own and kept inside its square, level with the glyphs of the row it ends.
+void WaitIcons() {
+    constexpr int S = 24, F = 8;
+    constexpr float cx = 11, cy = wnd::kInk / 2.0f;
+    Canvas click(S, S * F), page(S, S * F);
+    for (int f = 0; f < F; ++f) {
+        Canvas c(S, S), p(S, S);
+        const float bob = 2 * std::sin(f * 2 * 3.14159265f / F);
+        c.Glow(cx, cy + bob, 8, Hex(0xBFD4FF, 0.6f));
+        c.Fill(
+            Polygon(
+                {{cx, cy + bob - 6}, {cx + 5, cy + bob}, {cx, cy + bob + 6}, {cx - 5, cy + bob}}),
+            Hex(0xFFFFFF));
+        const float turn = f * 3.14159265f / 3 / F;
+        p.Glow(cx, cy, 10, Hex(0xBFD4FF, 0.6f));
+        for (int arm = 0; arm < 3; ++arm) {
+            const float a = turn + arm * 3.14159265f / 3;
+            p.Fill(Stroke({{cx - 8 * std::cos(a), cy - 8 * std::sin(a)},
+                           {cx + 8 * std::cos(a), cy + 8 * std::sin(a)}},
+                          1.4f),
+                   Hex(0xFFFFFF));
+        }
+        click.Draw(c, 0, f * S);
+        page.Draw(p, 0, f * S);
+    }
+    Save(click, "icon_click", true);
+    Save(page, "icon_page", true);
+}
+
+// The window, the name plate and the name cell, the choice cell and the wait icons.
+void WindowSkin() {
+    const Canvas window = MessageWindow();
+    Save(window, "wnd1", true);
+    NamePlate(window);
+    ChoiceCell();
+    WaitIcons();
+}
+
+// A button of three stacked frames: normal, under the cursor, pressed. The label must fit between
+// the rounded ends, or the picture is not made.
+void Button(const std::string& name, const std::string& label, int w, int h, int size,
+            float spacing) {
+    const int labelWidth = Mincho().Measure(label, size, spacing);
+    if (labelWidth > w - h) {
+        std::fprintf(stderr, "demo_art: the label of %s is %d pixels wide, more than %d\n",
+                     name.c_str(), labelWidth, w - h);
+        g_ok = false;
+        return;
+    }
     Canvas c(w, h * 3);
     for (int f = 0; f < 3; ++f) {
         const float top = f * h;
@@ -532,7 +609,7 @@ void Button(const std::string& name, const std::string& label, int w, int h, int
                Hex(0xDCE6FF, f == 1 ? 0.95f : 0.6f), 0, top, w, top + h);
         const int off = f == 2 ? 1 : 0;
         Mincho().Centred(c, label, w / 2 + off, static_cast<int>(top) + h / 2 + size * 2 / 5 + off,
-                         size, Hex(f == 1 ? 0xFFFFFF : 0xE8EEFF), Hex(0x0A1430, 0.0f), 0, 3);
+                         size, Hex(f == 1 ? 0xFFFFFF : 0xE8EEFF), Hex(0x0A1430, 0.0f), 0, spacing);
     }
     Save(c, name, true);
 }
@@ -573,15 +650,15 @@ int main(int argc, char** argv) {
     Endings();
     Logo();
     WindowSkin();
-    Button("btn_start", "はじめから", 220, 48, 24);
-    Button("btn_end", "おわる", 220, 48, 24);
-    Button("wbtn_log", "ログ", 72, 26, 14);
-    Button("wbtn_skip", "スキップ", 72, 26, 14);
-    Button("bl_back", "前へ", 80, 30, 16);
-    Button("bl_fwd", "次へ", 80, 30, 16);
-    Button("bl_top", "最初", 80, 30, 16);
-    Button("bl_btm", "最後", 80, 30, 16);
-    Button("bl_exit", "閉じる", 80, 30, 16);
+    Button("btn_start", "はじめから", 220, 48, 24, 3);
+    Button("btn_end", "おわる", 220, 48, 24, 3);
+    Button("wbtn_log", "ログ", 84, 22, 14, 1);
+    Button("wbtn_skip", "スキップ", 84, 22, 14, 1);
+    Button("bl_back", "前へ", 88, 30, 16, 3);
+    Button("bl_fwd", "次へ", 88, 30, 16, 3);
+    Button("bl_top", "最初", 88, 30, 16, 3);
+    Button("bl_btm", "最後", 88, 30, 16, 3);
+    Button("bl_exit", "閉じる", 88, 30, 16, 3);
     Mask();
     return g_ok ? 0 : 1;
 }

@@ -239,9 +239,9 @@ Font::~Font() {
     if (m_library) FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
-int Font::Measure(const std::string& utf8, int size) {
+int Font::Measure(const std::string& utf8, int size, float spacing) {
     Canvas none(1, 1);
-    return Text(none, utf8, 0, -100000, size, {0, 0, 0, 0});
+    return Text(none, utf8, 0, -100000, size, {0, 0, 0, 0}, spacing);
 }
 
 int Font::Text(Canvas& canvas, const std::string& utf8, int x, int y, int size, Rgba c,
@@ -267,8 +267,7 @@ int Font::Text(Canvas& canvas, const std::string& utf8, int x, int y, int size, 
 
 void Font::Centred(Canvas& canvas, const std::string& utf8, int cx, int y, int size, Rgba c,
                    Rgba halo, int haloRadius, float spacing) {
-    const int w = Text(canvas, utf8, 0, -100000, size, {0, 0, 0, 0}, spacing);
-    const int x = cx - w / 2;
+    const int x = cx - Measure(utf8, size, spacing) / 2;
     if (haloRadius > 0) {
         Canvas glow(canvas.Width(), canvas.Height());
         Text(glow, utf8, x, y, size, {halo.r, halo.g, halo.b, 1}, spacing);

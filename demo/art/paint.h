@@ -73,8 +73,8 @@ class Font {
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
     bool Ok() const { return m_face != nullptr; }
-    // Width in pixels of a UTF-8 text at the size.
-    int Measure(const std::string& utf8, int size);
+    // Width in pixels of a UTF-8 text at the size, with the spacing between characters.
+    int Measure(const std::string& utf8, int size, float spacing = 0);
     // Draws the text with its baseline at y; returns the pen's end x.
     int Text(Canvas& canvas, const std::string& utf8, int x, int y, int size, Rgba c,
              float spacing = 0);
