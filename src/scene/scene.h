@@ -114,6 +114,10 @@ class Scene {
                     int framesMinus1, int opacity, bool compose, bool advance);
     bool IdleRedraw();
     void DrawWindow(MessageWindow& w, const CBuffer& source, const CBuffer& target);
+    // The picture under a part of a window, as a redraw of the window would leave it: the base
+    // screen, with the window's frame picture drawn over it when `withFrame`.
+    void RestoreUnderWindow(MessageWindow& w, Rect area, const CBuffer& target,
+                            bool withFrame = true);
     // The name plate over the window's top-left; false when the game has none.
     bool DrawNamePlate(const MessageWindow& w, const CBuffer& target);
     void DrawButton(MessageWindow* owner, PictureObject& button, int x, int y, int frame,
@@ -180,6 +184,7 @@ class Scene {
     SceneTables m_t;
     std::array<OperationHandler, 128> m_handlers{};
     PictureObject m_namePlate;
+    CBuffer m_withoutWindow;  // the scene a "wndon" fade leaves under its window
     const CommandRegistry* m_registry = nullptr;
     // What the last idle redraw left on the overlay and scene screens: whether it can be drawn
     // again in part, the tables it showed, and the command count then.

@@ -744,6 +744,9 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
     if (show) {
         whole(vs.overlay, vs.base);
         Compose(true);
+        // The scene without the window becomes the base screen once the fade is over.
+        if (m_withoutWindow.Empty()) m_withoutWindow.Create(kVsWidth, kVsHeight, vs.VectorFlag());
+        whole(vs.scene, m_withoutWindow);
         DrawWindow(*w, vs.scene, vs.scene);
     } else {
         whole(vs.overlay, vs.front);
@@ -776,7 +779,10 @@ void Scene::WndFade(const ArgumentSlots& a, bool show) {
         if (!m_host.Pump()) break;
     }
     whole(vs.scene, vs.front);
-    whole(vs.scene, vs.base);
+    // The base screen keeps the scene without the window, as when text brings a window on: the
+    // icons, the plate and the page clear put back what lies under them from there and draw the
+    // frame again.
+    whole(show && !m_withoutWindow.Empty() ? m_withoutWindow : vs.scene, vs.base);
     Compose(false);
     m_l.frame.waitState = savedWait;
     m_host.EnableSaveLoad(true);

@@ -89,18 +89,10 @@ void Scene::AnimateIcon(MessageWindow& w, PictureObject& icon, bool pageIcon, CD
     }
     const int frame = frames - 1 - static_cast<int>(step);
     const int x = w.x + icon.x, y = w.y + icon.y, iw = icon.width, ih = icon.width;
-    CopyRect(vs.base, vs.front, x, y, x + iw - 1, y + ih - 1, x, y);
-    if (w.frameObj.Shows()) {
-        const int fx = w.x + w.frameX, fy = w.y + w.frameY;
-        const bool inside = x >= fx && y >= fy && x + iw <= fx + w.frameObj.width &&
-                            y + ih <= fy + w.frameObj.FrameHeight();
-        if (!pageIcon || inside) {
-            CBuffer part = Window(vs.front, x, y, iw, ih);
-            if (!part.Empty())
-                DrawObject(w.frameObj, fx - std::max(x, 0), fy - std::max(y, 0), part, 0, 0, 255,
-                           false, false);
-        }
-    }
+    const int fx = w.x + w.frameX, fy = w.y + w.frameY;
+    const bool inside = x >= fx && y >= fy && x + iw <= fx + w.frameObj.width &&
+                        y + ih <= fy + w.frameObj.FrameHeight();
+    RestoreUnderWindow(w, {x, y, iw, ih}, vs.front, !pageIcon || inside);
     icon.frame = static_cast<uint8_t>(frame);
     DrawObject(icon, x, y, vs.front, frame, frames - 1, 255, false, false);
     rect.Add(x, y, x, y, iw, ih);
@@ -646,6 +638,16 @@ void Scene::DrawWindow(MessageWindow& w, const CBuffer& a, const CBuffer& b) {
         }
     }
     if (m_text.NameShown()) DrawNamePlate(w, b);
+}
+
+void Scene::RestoreUnderWindow(MessageWindow& w, Rect area, const CBuffer& target, bool withFrame) {
+    CopyRect(m_l.screens.base, target, area.x, area.y, area.Right() - 1, area.Bottom() - 1, area.x,
+             area.y);
+    if (!withFrame || !w.frameObj.Shows()) return;
+    CBuffer part = Window(target, area.x, area.y, area.width, area.height);
+    if (!part.Empty())
+        DrawObject(w.frameObj, w.x + w.frameX - std::max(area.x, 0),
+                   w.y + w.frameY - std::max(area.y, 0), part, 0, 0, 255, false, false);
 }
 
 bool Scene::DrawNamePlate(const MessageWindow& w, const CBuffer& target) {

@@ -46,3 +46,42 @@ TEST(PlayerFaults, TheWindowKeepsItsTextAfterASkipAndTheBacklog) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Picture(int w, int h, uint32_t argb) {
+    const qor::RgbaImage image{w, h, std::vector<uint32_t>(size_t(w) * h, argb)};
+    const std::vector<uint8_t> bytes = qor::EncodePicture(32, image).file;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The name plate's rectangle on the front screen.
+std::vector<uint32_t> PlateArea(EngineRig& rig) {
+    std::vector<uint32_t> out;
+    const uint32_t* front = rig.core().FrontScreen();
+    for (int y = 400 - 11; y < 400 - 11 + 64; ++y)
+        for (int x = 20; x < 220; ++x) out.push_back(front[y * 800 + x] & 0xFFFFFF);
+    return out;
+}
+
+// A translucent plate over a translucent frame looks the same when the name first appears and
+// when the window is drawn again (here after the backlog): the frame lies under the plate both
+// times.
+TEST(PlayerFaults, TheNamePlateLooksTheSameFirstAndRedrawn) {
+    auto rig = [](std::vector<std::string> input, uint32_t until) {
+        auto r = std::make_unique<EngineRig>();
+        qortest::WriteFile(r->game + "/grp/wframe.abm", Picture(760, 180, 0xA0406080));
+        qortest::WriteFile(r->game + "/grp/namewnd1.abm", Picture(200, 64, 0x80C08040));
+        std::string s = qortest::kWindowSetup;
+        s.insert(s.rfind("wndon"), "wnd(0,FRM,\"wframe\",0,0)\n");
+        r->Script("START", s + "[小春]「はい。」\n\n文その二。\n\n^ret\n::END\n");
+        r->Play(input, until);
+        return r;
+    };
+    auto first = rig({"0 move 10 10"}, 1000);
+    auto redrawn = rig({"0 move 10 10", "1000 wheel 1", "1500 wheel -1"}, 2000);
+    ASSERT_EQ(redrawn->core().Frame().waitState, first->core().Frame().waitState);
+    EXPECT_EQ(PlateArea(*redrawn), PlateArea(*first));
+}
+
+}  // namespace

@@ -163,14 +163,6 @@ void ActionHost::DrawBacklogPage(int first, int) {
 
 namespace {
 
-// The part of `target` inside a rectangle, clipped to it: drawing into it stays there.
-CBuffer Part(const CBuffer& target, Rect r) {
-    const Rect c = r.Intersect({0, 0, target.Width(), target.Height()});
-    if (c.Empty()) return {};
-    return CBuffer::View(target.Bits() + static_cast<size_t>(c.y) * target.Pitch() + c.x * 4,
-                         c.width, c.height, target.Pitch(), target.VectorFlag());
-}
-
 ButtonRect RectOf(const PictureObject& p) {
     return {{p.x, p.y, p.width, p.FrameHeight() * (p.framesMinus1 + 1)}, p.framesMinus1 + 1};
 }
@@ -233,19 +225,10 @@ bool ActionHost::ClickMarkDrawn(int w) {
 void ActionHost::EraseClickMark(int w) {
     MessageWindow* win = Window(w);
     if (!win || win->clickIcon.IconFrames() <= 0) return;
-    // What lies under the icon: the picture of the base screen and the window's frame over it.
-    const VirtualScreens& vs = m_e.screens;
-    const int x = win->x + win->clickIcon.x, y = win->y + win->clickIcon.y,
-              size = win->clickIcon.width;
-    CopyRect(vs.base, vs.front, x, y, x + size - 1, y + size - 1, x, y);
-    if (win->frameObj.Shows()) {
-        CBuffer part = Part(vs.front, {x, y, size, size});
-        if (!part.Empty())
-            m_e.scene.DrawObject(win->frameObj, win->x + win->frameX - std::max(x, 0),
-                                 win->y + win->frameY - std::max(y, 0), part, 0, 0, 255, false,
-                                 false);
-    }
-    Show({x, y, size, size});
+    const Rect icon{win->x + win->clickIcon.x, win->y + win->clickIcon.y, win->clickIcon.width,
+                    win->clickIcon.width};
+    m_e.scene.RestoreUnderWindow(*win, icon, m_e.screens.front);
+    Show(icon);
 }
 
 int ActionHost::WindowButtonCount(int w) {

@@ -162,8 +162,9 @@ Rect TextHost::DrawNamePlate(int window) {
     MessageWindow* w = Record(window);
     const PictureObject& plate = m_e.scene.NamePlate();
     if (!w || !plate.Shows()) return {};
+    // Where the plate covers the window, the window's frame lies under it, as in a window redraw.
     const Rect a{w->x, w->y - kNamePlateRise, plate.width, plate.height};
-    RestoreArea(a.x, a.y, a.width, a.height);
+    m_e.scene.RestoreUnderWindow(*w, a, m_e.screens.front);
     m_e.scene.DrawNamePlate(*w, m_e.screens.front);
     return a;
 }
@@ -172,8 +173,9 @@ void TextHost::HideNamePlate(int window) {
     MessageWindow* w = Record(window);
     const PictureObject& plate = m_e.scene.NamePlate();
     if (!w || !plate.Shows()) return;
-    RestoreArea(w->x, w->y - kNamePlateRise, plate.width, plate.height);
-    ShowRect(w->x, w->y - kNamePlateRise, plate.width, plate.height);
+    const Rect a{w->x, w->y - kNamePlateRise, plate.width, plate.height};
+    m_e.scene.RestoreUnderWindow(*w, a, m_e.screens.front);
+    ShowRect(a.x, a.y, a.width, a.height);
 }
 
 Rect TextHost::DrawNameCell(int window, int x, int y) {
