@@ -37,6 +37,8 @@ class CQorBase : public IWinHook {
     void CoreShutdown();
     // The application is closing or destroyed.
     bool Closing() const;
+    // How long the loop may wait for input before anything is due (0: run the pass at once).
+    uint32_t IdleMs(uint32_t now) const;
 
     intptr_t HandleMessage(const platform::Message& m) override;
 
@@ -78,8 +80,6 @@ class CQorBase : public IWinHook {
 
   private:
     intptr_t QuitConfirmation();
-    // How long the loop may wait for input before anything is due (0: run the pass at once).
-    uint32_t IdleMs(uint32_t now) const;
     // A menu command (the window's command message); one at a time.
     void MenuCommand(int id);
     void ProcessPendingPlatformWork();

@@ -85,3 +85,35 @@ TEST(PlayerFaults, TheNamePlateLooksTheSameFirstAndRedrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// At a wait for the player the frame loop may sleep until the next scene update (the headless
+// window only lets a millisecond pass); while text types, a skip runs or an effect plays, it
+// runs every pass.
+TEST(PlayerFaults, TheLoopRestsOnlyWhileTheScenarioWaitsForThePlayer) {
+    EngineRig rig;
+    rig.Script("START", TwoPages());
+    rig.Play({"0 move 10 10"}, 1000);
+    qor::CQorBase& core = rig.core();
+    while (rig.platform->queue().Take()) {
+    }  // the end of the run left its quit message
+    qor::FrameControl& f = core.Frame();
+    const uint32_t now = f.lastSceneRender + 10;
+    ASSERT_EQ(f.waitState, qor::kWaitPageClick);
+    EXPECT_EQ(core.IdleMs(now), 23u) << "until the next scene update";
+    EXPECT_EQ(core.IdleMs(f.lastSceneRender + 40), 0u) << "the update is due";
+    for (const uint32_t busy : {qor::kWaitNone, qor::kWaitTyping, qor::kWaitEffect, qor::kWaitTimed,
+                                qor::kWaitSoundFade}) {
+        f.waitState = busy;
+        EXPECT_EQ(core.IdleMs(now), 0u) << busy;
+    }
+    f.waitState = qor::kWaitLineClick;
+    f.textAdvanceMode = qor::kAdvanceSkipCtrl;
+    EXPECT_EQ(core.IdleMs(now), 0u) << "skipping";
+    f.textAdvanceMode = qor::kAdvanceNormal;
+    core.Settings().autoAdvance = 1;
+    EXPECT_EQ(core.IdleMs(now), 0u) << "auto advance";
+}
+
+}  // namespace
