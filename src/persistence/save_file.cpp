@@ -2,6 +2,7 @@
 #include "persistence/save_file.h"
 
 #include <bit>
+#include <iterator>
 #include <string_view>
 
 #include "base/byte_writer.h"
@@ -14,10 +15,15 @@ namespace {
 
 using namespace save_format;
 
+// What a string field keeps of `s`: the bytes before its first zero.
+std::string_view StoredText(std::string_view s) {
+    return s.substr(0, s.find('\0'));
+}
+
 // The longest start of `s` that stops before its first zero byte, holds at most `max` bytes and
 // does not split a two-byte character.
 std::string_view FitText(std::string_view s, size_t max) {
-    s = s.substr(0, s.find('\0'));
+    s = StoredText(s);
     size_t n = 0;
     while (n < s.size()) {
         const size_t len =
@@ -55,7 +61,7 @@ class Writer {
     // A picture name that leads a record of a run ended by `closing`: a name that reads as that
     // tag would end the run, so it is stored empty.
     void LeadingName(std::string_view s, size_t size, const save_format::Tag& closing) {
-        if (s == closing.name) {
+        if (FitText(s, size - 1) == closing.name) {
             Note("picture",
                  std::string("stored empty: the name reads as the ") + closing.name + " tag");
             s = {};
@@ -63,7 +69,7 @@ class Writer {
         Fixed(s, size, "picture");
     }
     void Text(std::string_view s, std::string_view field) {
-        const std::string_view kept = s.substr(0, s.find('\0'));
+        const std::string_view kept = StoredText(s);
         if (kept.size() != s.size()) Note(field, "cut at its zero byte");
         const size_t start = m_w.Size();
         m_w.CString(kept);
@@ -75,10 +81,6 @@ class Writer {
     std::vector<std::string>& m_notes;
     std::string m_record;
 };
-
-std::string Numbered(const char* what, size_t i) {
-    return std::string(what) + " " + std::to_string(i);
-}
 
 void PutHeader(Writer& w, const SavedHeader& h) {
     w.Record("header");
@@ -118,7 +120,7 @@ void PutFrames(Writer& w, const std::vector<SavedFrame>& frames) {
     for (size_t i = 0; i < frames.size(); ++i) {
         const SavedFrame& f = frames[i];
         w.Record(Numbered("frame", i));
-        if (f.name == kVariables.name) {
+        if (StoredText(f.name) == kVariables.name) {
             w.Note("", "not stored: its name reads as the VAR tag");
             continue;
         }
@@ -183,7 +185,7 @@ void PutValues(Writer& w, const NamedValueList& list, const char* what,
     size_t i = 0;
     for (const NamedValue& v : list) {
         w.Record(Numbered(what, i++));
-        if (v.name == closing.name) {
+        if (StoredText(v.name) == closing.name) {
             w.Note("", std::string("not stored: its name reads as the ") + closing.name + " tag");
             continue;
         }
@@ -196,10 +198,11 @@ void PutValues(Writer& w, const NamedValueList& list, const char* what,
             w.Note("", "not stored: a value of this tag has no record");
             continue;
         }
-        if (openElements && IsElementName(v.name) &&
-            (openElements->empty() || *openElements == v.name)) {
+        const std::string_view name = StoredText(v.name);
+        if (openElements && IsElementName(name) &&
+            (openElements->empty() || *openElements == name)) {
             w.Note("", "reads back as an element of the container before it");
-            openElements = v.name;
+            openElements = std::string(name);
         } else {
             openElements.reset();
         }
@@ -233,14 +236,28 @@ void PutWindowButtons(Writer& w, size_t window, const std::vector<SavedWindowBut
     }
 }
 
+// The tag and the fields both icon blocks start with.
+void PutIcon(Writer& w, const save_format::Tag& tag, const SavedPageIcon& icon) {
+    w.Tag(tag);
+    w.Fixed(icon.picture, kNameField, std::string(tag.name) + " picture");
+    for (int32_t v : {icon.x, icon.y, icon.framesMinus1}) w.Word(v);
+}
+
 void PutWindows(Writer& w, const std::vector<SavedWindow>& windows) {
     w.Tag(kWindows);
+    // Before a window the reader looks for "SPR" and for the blocks of the window before it
+    // that could still follow the ones it had.
+    const save_format::Tag blocks[] = {kWindowFrame, kClickIcon, kPageIcon, kButtons};
+    size_t firstOpenBlock = std::size(blocks);
     for (size_t i = 0; i < windows.size(); ++i) {
         const SavedWindow& win = windows[i];
         w.Record(Numbered("window", i));
         const uint32_t core = Pack(win.core);
-        for (const save_format::Tag& t : {kSprites, kWindowFrame, kClickIcon, kPageIcon, kButtons})
+        for (size_t b = firstOpenBlock; b <= std::size(blocks); ++b) {
+            const save_format::Tag& t = b < std::size(blocks) ? blocks[b] : kSprites;
             if (core == t.word) w.Note("core", std::string("reads as the ") + t.name + " tag");
+        }
+        firstOpenBlock = win.pageIcon ? 3 : win.clickIcon ? 2 : win.frame ? 1 : 0;
         w.Packed(win.core);
         for (int32_t v : {win.x, win.y, win.width, win.height, win.mix, win.boxX, win.boxY,
                           win.boxWidth, win.boxHeight})
@@ -251,20 +268,15 @@ void PutWindows(Writer& w, const std::vector<SavedWindow>& windows) {
             w.Word(v);
         if (const auto& f = win.frame) {
             w.Tag(kWindowFrame);
-            w.Fixed(f->picture, kNameField, "frame picture");
+            w.Fixed(f->picture, kNameField, "FRM picture");
             w.Word(f->x);
             w.Word(f->y);
         }
         if (const auto& c = win.clickIcon) {
-            w.Tag(kClickIcon);
-            w.Fixed(c->picture, kNameField, "click icon picture");
-            for (int32_t v : {c->x, c->y, c->framesMinus1, c->follow}) w.Word(v);
+            PutIcon(w, kClickIcon, *c);
+            w.Word(c->follow);
         }
-        if (const auto& p = win.pageIcon) {
-            w.Tag(kPageIcon);
-            w.Fixed(p->picture, kNameField, "page icon picture");
-            for (int32_t v : {p->x, p->y, p->framesMinus1}) w.Word(v);
-        }
+        if (const auto& p = win.pageIcon) PutIcon(w, kPageIcon, *p);
         if (win.buttons && i + 1 < windows.size())
             w.Note("buttons",
                    "not stored: window buttons run up to the SPR tag, so only the last window's "

@@ -104,17 +104,15 @@ struct SavedWindowFrame {  // "FRM"
     bool operator==(const SavedWindowFrame&) const = default;
 };
 
-struct SavedClickIcon {  // "FP"
-    std::string picture;
-    int32_t x = 0, y = 0, framesMinus1 = 0;
-    int32_t follow = 0;  // -1 when the icon follows the text
-    bool operator==(const SavedClickIcon&) const = default;
-};
-
-struct SavedPageIcon {  // "PP"
+struct SavedPageIcon {  // "PP", and the start of "FP"
     std::string picture;
     int32_t x = 0, y = 0, framesMinus1 = 0;
     bool operator==(const SavedPageIcon&) const = default;
+};
+
+struct SavedClickIcon : SavedPageIcon {  // "FP"
+    int32_t follow = 0;                  // -1 when the icon follows the text
+    bool operator==(const SavedClickIcon&) const = default;
 };
 
 // 28 words.
@@ -249,7 +247,8 @@ struct SaveReadError {
 
 struct SaveReadResult {
     // With an error: the sections before `error->section` whole, that section's records read
-    // before the error (a single-record section stays as it was), the later ones empty.
+    // whole before the error (a window once its 18 words are read, with the blocks read whole;
+    // a single-record section stays as it was), the later ones empty.
     SaveFile save;
     std::optional<SaveReadError> error;
     bool ok() const { return !error; }

@@ -20,10 +20,6 @@ std::string Hex(uint32_t w) {
     return buf;
 }
 
-std::string Numbered(const char* what, size_t i) {
-    return std::string(what) + " " + std::to_string(i);
-}
-
 bool IsValueTag(uint32_t tag) {
     return tag == static_cast<uint8_t>(kTagFloat) || tag == static_cast<uint8_t>(kTagString) ||
            tag == static_cast<uint8_t>(kTagInt) || tag == static_cast<uint8_t>(kTagList);
@@ -315,8 +311,8 @@ void ReadChoices(Reader& r, std::vector<SavedChoice>& out) {
 
 void ReadWindowButtons(Reader& r, size_t window, std::vector<SavedWindowButton>& out) {
     r.Hint(
-        "window buttons run up to the SPR tag in 28-word records, so a window with buttons "
-        "before the last one makes the windows after it unreadable");
+        "window buttons run up to the SPR tag, so buttons on a window before the last one read "
+        "on into the windows after it");
     for (size_t k = 0; r.More(kSprites); ++k) {
         r.Record(Numbered("window", window) + ", " + Numbered("button", k));
         SavedWindowButton b;
@@ -329,6 +325,16 @@ void ReadWindowButtons(Reader& r, size_t window, std::vector<SavedWindowButton>&
         b.labelY = r.Word("label y");
         if (r.Ok()) out.push_back(std::move(b));
     }
+}
+
+// The tag and the fields both icon blocks start with.
+void ReadIcon(Reader& r, const save_format::Tag& tag, SavedPageIcon& icon) {
+    r.ExpectTag(tag);
+    const std::string name = tag.name;
+    icon.picture = r.Fixed(kNameField, name + " picture");
+    icon.x = r.Word(name + " x");
+    icon.y = r.Word(name + " y");
+    icon.framesMinus1 = r.Word(name + " frames");
 }
 
 void ReadWindows(Reader& r, std::vector<SavedWindow>& out) {
@@ -367,22 +373,14 @@ void ReadWindows(Reader& r, std::vector<SavedWindow>& out) {
             if (r.Ok()) stored.frame = std::move(f);
         }
         if (r.At(kClickIcon)) {
-            r.ExpectTag(kClickIcon);
             SavedClickIcon c;
-            c.picture = r.Fixed(kNameField, "FP picture");
-            c.x = r.Word("FP x");
-            c.y = r.Word("FP y");
-            c.framesMinus1 = r.Word("FP frames");
+            ReadIcon(r, kClickIcon, c);
             c.follow = r.Word("FP follow");
             if (r.Ok()) stored.clickIcon = std::move(c);
         }
         if (r.At(kPageIcon)) {
-            r.ExpectTag(kPageIcon);
             SavedPageIcon p;
-            p.picture = r.Fixed(kNameField, "PP picture");
-            p.x = r.Word("PP x");
-            p.y = r.Word("PP y");
-            p.framesMinus1 = r.Word("PP frames");
+            ReadIcon(r, kPageIcon, p);
             if (r.Ok()) stored.pageIcon = std::move(p);
         }
         if (r.At(kButtons)) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "persistence/save_file.h"
@@ -42,6 +43,11 @@ inline constexpr Tag kFrames = MakeTag("STK"), kVariables = MakeTag("VAR"),
 // The element names a container's kind gives its elements.
 inline bool IsElementName(std::string_view name) {
     return name == "que" || name == "stack" || name == "pool";
+}
+
+// "window 2": how the writer's notes and the reader's errors name a record.
+inline std::string Numbered(const char* what, size_t i) {
+    return std::string(what) + " " + std::to_string(i);
 }
 
 constexpr uint32_t Pack(PackedBytes b) {

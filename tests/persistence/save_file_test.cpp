@@ -557,11 +557,11 @@ TEST(SaveFile, WindowButtonsRunUpToTheSpriteTag) {
     const SaveReadResult b = DecodeSaveFile(Words(head).Append(WindowWords()).Append(tail).b);
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(b.error->section, SaveSection::Windows);
-    EXPECT_NE(b.error->reason.find("a window with buttons before the last one"), std::string::npos)
+    EXPECT_NE(b.error->reason.find("buttons on a window before the last one"), std::string::npos)
         << b.error->Describe();
 }
 
-TEST(SaveFile, TextsLongerThanTheirFieldsAreCutAtACharacterBoundary) {
+TEST(SaveFile, WhatTheFileCannotHoldIsCutOrLeftOutAndNoted) {
     SaveFile s;
     s.header.memo = std::string(62, 'm') + "\x82\xa0" + "rest";  // the character would end at 64
     s.header.comment = std::string(31, 'c');                     // fits
@@ -592,6 +592,27 @@ TEST(SaveFile, TextsLongerThanTheirFieldsAreCutAtACharacterBoundary) {
     EXPECT_EQ(r.save.texts.pageText, "ab");
     EXPECT_EQ(r.save.sprites[0].picture, "");
     EXPECT_TRUE(r.save.variables.empty());
+}
+
+TEST(SaveFile, AWindowWhoseCoreReadsAsABlockTagIsNoted) {
+    // Before a window the reader looks for the blocks that could still follow the window before.
+    auto tagBytes = [](const char* t) {
+        return PackedBytes{0, static_cast<uint8_t>(t[2]), static_cast<uint8_t>(t[1]),
+                           static_cast<uint8_t>(t[0])};
+    };
+    SaveFile s;
+    s.windows.resize(4);
+    s.windows[0].pageIcon = SavedPageIcon{"pp", 1, 2, 0};
+    s.windows[1].core = tagBytes("FP\0");  // only "BTN" can follow a page icon
+    s.windows[2].core = tagBytes("FRM");   // after a window without blocks
+    s.windows[3].core = tagBytes("SPR");
+    EXPECT_EQ(EncodeSaveFile(s).notes,
+              (std::vector<std::string>{"window 2, core: reads as the FRM tag",
+                                        "window 3, core: reads as the SPR tag"}));
+    s.windows.resize(2);
+    const SaveReadResult r = DecodeSaveFile(EncodeSaveFile(s).bytes);
+    ASSERT_TRUE(r.ok()) << r.error->Describe();
+    ExpectSameSave(r.save, s);
 }
 
 }  // namespace
