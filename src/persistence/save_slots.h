@@ -17,7 +17,7 @@ inline constexpr int kSaveSlots = 100, kQuickSaveSlot = 100;
 // The save screen's thumbnails: raw pixels of 4 bytes, no header.
 inline constexpr int kThumbnailWidth = 400, kThumbnailHeight = 300;
 // Larger than any state a game saves; a larger file is not read.
-inline constexpr size_t kMaxSaveFileBytes = 64u << 20;
+inline constexpr size_t kMaxSaveFileBytes = 16u << 20;
 
 struct SaveSlotFiles {
     std::string save, thumbnail;  // relative to the game folder, as "save/file01.dat"
@@ -36,7 +36,7 @@ std::optional<std::vector<uint8_t>> ReadSlotThumbnail(const std::string& gameDir
 
 // Writes the slot's save file and, when `thumbnail` is not empty, its thumbnail file, as one
 // change: on failure (false) both old files are as they were. Without a thumbnail the old
-// thumbnail file is left alone. `failAt` lets a test make one step fail.
+// thumbnail file is left alone. `failAt` lets a test make one step of the pair's write fail.
 bool WriteSaveSlot(const std::string& gameDir, int slot, std::span<const uint8_t> save,
                    std::span<const uint8_t> thumbnail,
                    platform::PairWriteStep failAt = platform::PairWriteStep::None);

@@ -154,14 +154,15 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 namespace {
 
 // Writes `data` to a new temporary file beside `path` and flushes it to disk; returns its name,
-// or nothing (and no file) on failure.
+// or nothing (and no file) on failure. `failWrite` makes the write fail once the file exists.
 std::optional<std::string> WriteTemporaryBeside(const std::string& path,
-                                                std::span<const uint8_t> data) {
+                                                std::span<const uint8_t> data,
+                                                bool failWrite = false) {
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return std::nullopt;
     size_t done = 0;
-    bool ok = true;
+    bool ok = !failWrite;
     while (ok && done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -210,11 +211,10 @@ bool WriteFilePairAtomic(const std::string& firstPath, std::span<const uint8_t> 
         if (!oldFirst) return false;
     }
     auto fails = [&](PairWriteStep step) { return failAt == step; };
-    const auto tmpFirst =
-        fails(PairWriteStep::WriteFirst) ? std::nullopt : WriteTemporaryBeside(firstPath, first);
+    const auto tmpFirst = WriteTemporaryBeside(firstPath, first, fails(PairWriteStep::WriteFirst));
     if (!tmpFirst) return false;
     const auto tmpSecond =
-        fails(PairWriteStep::WriteSecond) ? std::nullopt : WriteTemporaryBeside(secondPath, second);
+        WriteTemporaryBeside(secondPath, second, fails(PairWriteStep::WriteSecond));
     if (!tmpSecond) {
         ::unlink(tmpFirst->c_str());
         return false;
