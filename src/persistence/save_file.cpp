@@ -257,6 +257,7 @@ void PutWindows(Writer& w, const std::vector<SavedWindow>& windows) {
             const save_format::Tag& t = b < std::size(blocks) ? blocks[b] : kSprites;
             if (core == t.word) w.Note("core", std::string("reads as the ") + t.name + " tag");
         }
+        // The reader looks for the blocks after the last one this window has.
         firstOpenBlock = win.pageIcon ? 3 : win.clickIcon ? 2 : win.frame ? 1 : 0;
         w.Packed(win.core);
         for (int32_t v : {win.x, win.y, win.width, win.height, win.mix, win.boxX, win.boxY,

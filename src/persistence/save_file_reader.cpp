@@ -32,7 +32,7 @@ class Reader {
     explicit Reader(std::span<const uint8_t> bytes) : m_r(bytes) {}
 
     bool Ok() const { return !m_error; }
-    std::optional<SaveReadError> TakeError() { return std::move(m_error); }
+    const std::optional<SaveReadError>& Error() const { return m_error; }
     size_t Position() const { return m_r.Position(); }
     size_t Remaining() const { return m_r.Remaining(); }
 
@@ -490,7 +490,7 @@ SaveReadResult DecodeSaveFile(std::span<const uint8_t> bytes) {
     if (r.Ok()) ReadScreenEffects(r, s.effects);
     if (r.Ok()) ReadButtons(r, s.buttons);
     if (r.Ok()) ReadGauges(r, s.gauges);
-    result.error = r.TakeError();
+    result.error = r.Error();
     return result;
 }
 
