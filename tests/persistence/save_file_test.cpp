@@ -69,6 +69,11 @@ Words GoldenHeader() {
     return f;
 }
 
+// The golden header, then empty texts, channels and run state.
+Words EmptyStart() {
+    return GoldenHeader().Str("").Str("").Fixed("", 4 * 4 + 3 * 16).Fixed("", 6 * 4);
+}
+
 // One window of 18 words with the box colour red 17, green 34, blue 51 and 200 after them.
 Words WindowWords() {
     Words f;
@@ -369,18 +374,8 @@ TEST(SaveFile, PackedWordsKeepTheirFirstByteHighest) {
     s.windows = {w};
     s.gauges = {{{5, 6, 7, 8}}};
     const std::vector<uint8_t> bytes = EncodeSaveFile(s).bytes;
-    const Words before = Words(GoldenHeader())
-                             .Str("")
-                             .Str("")
-                             .W(0)
-                             .W(0)
-                             .Fixed("", 16)
-                             .W(0)
-                             .Fixed("", 16)
-                             .W(0)
-                             .Fixed("", 16);
-    // The run state, the tags STK, VAR, DEF and SEL, the choice count and the WND tag.
-    const size_t window = before.size() + 6 * 4 + 4 * 4 + 4 + 4;
+    // The tags STK, VAR, DEF and SEL, the choice count and the WND tag.
+    const size_t window = EmptyStart().size() + 4 * 4 + 4 + 4;
     const auto at = [&](size_t o) {
         return std::vector<uint8_t>(bytes.begin() + o, bytes.begin() + o + 4);
     };
@@ -421,17 +416,11 @@ TEST(SaveFile, ContainersAreTheirElementsOnly) {
                            .Tag("WND")
                            .Tag("SPR")
                            .Tag("BUF")
-                           .Append(Words().Fixed("", 14 * 4 - 16).Fixed("", 16))
+                           .Fixed("", 14 * 4)
                            .Tag("BTN")
                            .Tag("ANM")
                            .Tag("GG");
-    const Words head = Words(GoldenHeader())
-                           .Str("")
-                           .Str("")
-                           .Fixed("", 4 * 4 + 3 * 16)
-                           .Fixed("", 6 * 4)
-                           .Tag("STK")
-                           .Tag("VAR");
+    const Words head = EmptyStart().Tag("STK").Tag("VAR");
     const Words values = Words()
                              .Str("a")
                              .W('*')
@@ -511,11 +500,7 @@ TEST(SaveFile, WindowButtonsRunUpToTheSpriteTag) {
     // A file written elsewhere with buttons on an earlier window: everything after its "BTN" up
     // to "SPR" is read as that window's 28-word button records. When the windows after it happen
     // to fill whole records they become its buttons; otherwise the file is damaged.
-    const Words head = Words(GoldenHeader())
-                           .Str("")
-                           .Str("")
-                           .Fixed("", 4 * 4 + 3 * 16)
-                           .Fixed("", 6 * 4)
+    const Words head = EmptyStart()
                            .Tag("STK")
                            .Tag("VAR")
                            .Tag("DEF")
