@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -169,12 +170,18 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
     return data;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
+namespace {
+
+// Writes `data` to a new temporary file beside `path` and flushes it to disk; returns its name,
+// or nothing (and no file) on failure. `failWrite` makes the write fail once the file exists.
+std::optional<std::string> WriteTemporaryBeside(const std::string& path,
+                                                std::span<const uint8_t> data,
+                                                bool failWrite = false) {
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     size_t done = 0;
-    bool ok = true;
+    bool ok = !failWrite;
     while (ok && done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -185,18 +192,69 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
     }
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-        // Make the rename itself durable.
-        std::string dir =
-            path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
-        if (int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        return true;
-    }
+    if (ok) return tmp;
     ::unlink(tmp.c_str());
-    return false;
+    return std::nullopt;
+}
+
+// Makes the renames done in the folder of `path` durable.
+void SyncFolderOf(const std::string& path) {
+    std::string dir =
+        path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
+    if (int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
+    const auto tmp = WriteTemporaryBeside(path, data);
+    if (!tmp) return false;
+    if (::rename(tmp->c_str(), path.c_str()) != 0) {
+        ::unlink(tmp->c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool WriteFilePairAtomic(const std::string& firstPath, std::span<const uint8_t> first,
+                         const std::string& secondPath, std::span<const uint8_t> second,
+                         PairWriteStep failAt) {
+    // The old first file is kept to be put back should the second rename fail.
+    std::optional<std::vector<uint8_t>> oldFirst;
+    if (FileExists(firstPath)) {
+        oldFirst = ReadWholeFile(firstPath, SIZE_MAX);
+        if (!oldFirst) return false;
+    }
+    auto fails = [&](PairWriteStep step) { return failAt == step; };
+    const auto tmpFirst = WriteTemporaryBeside(firstPath, first, fails(PairWriteStep::WriteFirst));
+    if (!tmpFirst) return false;
+    const auto tmpSecond =
+        WriteTemporaryBeside(secondPath, second, fails(PairWriteStep::WriteSecond));
+    if (!tmpSecond) {
+        ::unlink(tmpFirst->c_str());
+        return false;
+    }
+    if (fails(PairWriteStep::RenameFirst) || ::rename(tmpFirst->c_str(), firstPath.c_str()) != 0) {
+        ::unlink(tmpFirst->c_str());
+        ::unlink(tmpSecond->c_str());
+        return false;
+    }
+    if (fails(PairWriteStep::RenameSecond) ||
+        ::rename(tmpSecond->c_str(), secondPath.c_str()) != 0) {
+        ::unlink(tmpSecond->c_str());
+        if (oldFirst)
+            WriteFileAtomic(firstPath, *oldFirst);
+        else
+            ::unlink(firstPath.c_str());
+        return false;
+    }
+    SyncFolderOf(firstPath);
+    SyncFolderOf(secondPath);
+    return true;
 }
 
 std::unique_ptr<RandomAccessFile> RandomAccessFile::Open(const std::string& path) {

@@ -40,6 +40,16 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 // failure the old file is left as it was and false is returned.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data);
 
+// The steps of WriteFilePairAtomic, in order; a test names one to make it fail.
+enum class PairWriteStep { None, WriteFirst, WriteSecond, RenameFirst, RenameSecond };
+// Writes two files that belong together: both to temporary files beside them, flushed to disk,
+// then renames the first and then the second over the old ones. On any failure the temporaries
+// are removed and both old files are left as they were (the old first file, kept in memory, is
+// written back when the second rename fails after the first) and false is returned.
+bool WriteFilePairAtomic(const std::string& firstPath, std::span<const uint8_t> first,
+                         const std::string& secondPath, std::span<const uint8_t> second,
+                         PairWriteStep failAt = PairWriteStep::None);
+
 // A read-only file read at explicit offsets, so that threads sharing it never share a position.
 class RandomAccessFile {
   public:

@@ -11,5 +11,6 @@ int RunAos(const std::vector<std::string>& args);
 int RunHuff(const std::vector<std::string>& args);
 int RunImg(const std::vector<std::string>& args);
 int RunScript(const std::vector<std::string>& args);
+int RunSave(const std::vector<std::string>& args);
 
 }  // namespace qortool

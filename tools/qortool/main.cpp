@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"huff", "pack or unpack Huffman-packed files", qortool::RunHuff},
     {"img", "encode PNG images into picture files or decode them", qortool::RunImg},
     {"script", "build, lint or dump scenario scripts", qortool::RunScript},
+    {"save", "dump or check saved-game files", qortool::RunSave},
 };
 
 void Usage(FILE* to) {
