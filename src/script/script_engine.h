@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/named_value.h"
+#include "persistence/save_file.h"
 #include "platform/platform.h"
 #include "script/arguments.h"
 #include "script/choices.h"
@@ -65,6 +66,17 @@ class ScriptEngine {
     void ScenarioStartStep();
     void InterpreterStep();
     void ResumeAfterLoad();
+
+    // ---- Saved games ----
+    // The position, frames, variables, named constants, choices, play mode, memo and read-text
+    // switch into their records.
+    void Save(SaveFile& save) const;
+    // The saved script file read again and positioned at its section, block and line; false, with
+    // the running tables as they were and no message, when the file, the section or the line is
+    // not there.
+    bool ResumeScript(const SavedHeader& header);
+    // The records back into the engine, after ResumeScript; the interpreter goes on from there.
+    void Restore(const SaveFile& save);
     // Declares "%Mode01" with the core's mode value, as the "global" command does.
     void DeclareModeGlobal(int modeValue);
     void BackTitle();
