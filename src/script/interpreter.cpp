@@ -74,8 +74,22 @@ bool SplitGoTarget(std::string_view s, std::string& file, std::string& label) {
 
 }  // namespace
 
+Node ScriptEngine::LineNode(ExecContext& ctx, int line) {
+    NamedValueList& lines = *ctx.lines;
+    if (ctx.node != lines.end()) {
+        const int here = LineOf(*ctx.node);
+        if (std::abs(line - here) < line) {
+            Node it = ctx.node;
+            for (int n = here; n < line && it != lines.end(); ++n) ++it;
+            for (int n = here; n > line && it != lines.begin(); --n) --it;
+            if (it != lines.end() && LineOf(*it) == line) return it;
+        }
+    }
+    return lines.FindIt(std::to_string(line));
+}
+
 bool ScriptEngine::SetPosition(ExecContext& ctx, int line) {
-    Node it = ctx.lines->FindIt(std::to_string(line));
+    Node it = LineNode(ctx, line);
     if (it == ctx.lines->end() && line != 0) return false;
     ctx.node = it;
     ctx.lineNo = line;
@@ -305,7 +319,7 @@ void ScriptEngine::LoopBack(ExecContext& ctx, bool isCont) {
         return;
     }
     const int whLine = frame->i;
-    Node whNode = ctx.lines->FindIt(std::to_string(whLine));
+    Node whNode = LineNode(ctx, whLine);
     if (whNode == ctx.lines->end()) {
         ctx.frames.Remove(frame);
         return;

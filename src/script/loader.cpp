@@ -313,6 +313,7 @@ bool ScriptEngine::DefineMacro(std::string_view rawName, std::string_view text, 
 
 void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabel) {
     m_lines.Clear();
+    m_root.node = m_lines.end();  // the position went with the old lines
     m_sections.Clear();
     m_locals.Clear();
     m_sourceLines.clear();
@@ -352,7 +353,7 @@ void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabe
 
 void ScriptEngine::FillLocalLabels(int fromLine) {
     m_locals.Clear();
-    auto it = m_lines.FindIt(std::to_string(fromLine));
+    auto it = LineNode(m_root, fromLine);
     for (int n = fromLine; it != m_lines.end() && n < 65536; ++it, ++n) {
         const std::string& l = it->s;
         if (l.starts_with("::")) break;

@@ -174,6 +174,10 @@ class ScriptEngine {
     void RunControl(ExecContext& ctx, const char* p);
     void RunChoiceBlock(const std::string& line);
     void CallMacro(NamedValue& macro);
+    // The node of a line, or the end. Lines are numbered 1, 2, ... in list order, so it is reached
+    // from the current line when that is nearer than the first: going back to the start of a
+    // loop costs the loop's length, not its distance from the top of the file.
+    NamedValueList::iterator LineNode(ExecContext& ctx, int line);
     bool SetPosition(ExecContext& ctx, int line);
     NamedValueList::iterator SkipBlock(ExecContext& ctx, NamedValueList::iterator node, int kind,
                                        bool stopAtBranch);
