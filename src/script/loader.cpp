@@ -420,6 +420,9 @@ int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLa
     }
     if (file.status != ScriptFileStatus::Loaded) file.text = kFallbackScript;
     LoadScriptText(std::move(file.text), fileName, startLabel);
+    // Finding, reading and building a file costs far more than a statement: a jump that loads
+    // one each time round a loop must end its frame as soon as the statements of a cheap loop do.
+    m_frame.frameStatements += kLoadStatements + static_cast<int>(m_lines.size());
     return 1;
 }
 

@@ -27,8 +27,13 @@ inline constexpr size_t kLineBufferBytes = 65536;
 inline constexpr size_t kMaxFileName = 15, kMaxSectionName = 31, kMaxMemo = 67;
 // Macro calls nested deeper than this are refused: a macro that calls itself would never end.
 inline constexpr int kMaxMacroDepth = 64;
-// Statements one frame may run; a loop without a waiting statement still lets frames pass.
+// The budget of one frame's statements, so that a run which never waits still lets frames pass:
+// at most this many statements, a script load counting kLoadStatements and one more for each line
+// it reads, and on the real clock no more than kStepBudgetMs of their time. A frame that used its
+// budget ends; the run goes on in the next frame.
 inline constexpr int kMaxStatementsPerStep = 100000;
+inline constexpr int kLoadStatements = 64;
+inline constexpr uint32_t kStepBudgetMs = 33;
 
 // One running script: the file's lines, or a macro body.
 struct ExecContext {
@@ -182,6 +187,8 @@ class ScriptEngine {
     NamedValueList::iterator SkipBlock(ExecContext& ctx, NamedValueList::iterator node, int kind,
                                        bool stopAtBranch);
     void StopScript();
+    // Whether this frame's statements have used their budget; if so the frame ends here.
+    bool StepBudgetSpent();
     std::optional<std::string> ReadTarget(ExecContext& ctx, const char*& p);
     bool JumpToTarget(ExecContext& ctx, std::string_view target, bool isGsb);
     void LoopBack(ExecContext& ctx, bool isCont);
@@ -219,7 +226,7 @@ class ScriptEngine {
     OperationQueue m_ops;
     ChoiceTable m_choices;
     bool m_stopped = false;
-    int m_stepsThisFrame = 0;
+    uint32_t m_frameStartMs = 0;  // the clock at this frame's first statement
     int m_loadLine = 1, m_lineStart = 1;
     std::vector<int> m_sourceLines;
     bool m_nameLabelSeen = false;

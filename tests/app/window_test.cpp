@@ -13,13 +13,14 @@ using namespace std::chrono_literals;
 using qortest::Capture;
 using qortest::WaitFor;
 
-TEST(RealWindow, TitledWindowAsksBeforeClosing) {
-    if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0)
-        GTEST_SKIP() << "Xvfb is not installed";
+// Runs the player on the game that `makeGame` makes, in its window under a virtual X server,
+// and closes the window as a window manager's close button does: the player must ask.
+void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)) {
     qortest::TempDir dir;
-    qortest::MakeIdleGame(dir / "game");
+    makeGame(dir / "game");
+    static int runs = 0;  // each run its own display, as the last one's server may still be going
     std::string display = ":";
-    display += std::to_string(90 + getpid() % 100);
+    display += std::to_string(90 + (getpid() + runs++) % 100);
     const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
     qortest::RunCommand("Xvfb " + display +
                         " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
@@ -53,6 +54,20 @@ TEST(RealWindow, TitledWindowAsksBeforeClosing) {
 
     qortest::RunCommand("kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
                         ") 2>/dev/null");
+}
+
+bool NoVirtualXServer() {
+    return qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0;
+}
+
+TEST(RealWindow, TitledWindowAsksBeforeClosing) {
+    if (NoVirtualXServer()) GTEST_SKIP() << "Xvfb is not installed";
+    ExpectTheTitledWindowAsksBeforeClosing(qortest::MakeIdleGame);
+}
+
+TEST(RealWindow, AScriptThatNeverWaitsLeavesTheWindowClosable) {
+    if (NoVirtualXServer()) GTEST_SKIP() << "Xvfb is not installed";
+    ExpectTheTitledWindowAsksBeforeClosing(qortest::MakeSpinningGame);
 }
 
 }  // namespace
