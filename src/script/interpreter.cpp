@@ -286,6 +286,7 @@ bool ScriptEngine::JumpToTarget(ExecContext& ctx, std::string_view target, bool 
         return false;
     }
     if (isGsb) {
+        if (CallTooDeep(ctx)) return false;
         NamedValue& f = ctx.frames.Append("gsb", kTagList);
         f.list = std::make_unique<NamedValueList>();
         f.list->AppendString("file", m_fileName);
@@ -306,6 +307,14 @@ bool ScriptEngine::JumpToTarget(ExecContext& ctx, std::string_view target, bool 
         LoadScript(file, label);
     }
     ResetReadMarkCache();
+    return true;
+}
+
+bool ScriptEngine::CallTooDeep(const ExecContext& ctx) {
+    if (ctx.frames.size() <= kMaxCallDepth) return false;
+    Report("デバッグ", Sjis("^gsb / ^jsb の呼び出しが深すぎます。\n        "
+                            "スクリプトの実行を終了します。"));
+    StopScript();
     return true;
 }
 
@@ -380,6 +389,7 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
                 return;
             }
             if (k == kw::jsb) {
+                if (CallTooDeep(ctx)) return;
                 NamedValue& f = ctx.frames.Append("jsb", kTagList);
                 f.list = std::make_unique<NamedValueList>();
                 f.list->AppendString("section", m_sectionName);

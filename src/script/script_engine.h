@@ -34,6 +34,9 @@ inline constexpr int kMaxMacroDepth = 64;
 inline constexpr int kMaxStatementsPerStep = 100000;
 inline constexpr int kLoadStatements = 64;
 inline constexpr uint32_t kStepBudgetMs = 33;
+// Calls (with the loops open in them) nested deeper than this stop the script: a subroutine that
+// calls itself for ever would otherwise grow without end.
+inline constexpr size_t kMaxCallDepth = 1024;
 
 // One running script: the file's lines, or a macro body.
 struct ExecContext {
@@ -189,6 +192,8 @@ class ScriptEngine {
     void StopScript();
     // Whether this frame's statements have used their budget; if so the frame ends here.
     bool StepBudgetSpent();
+    // Refuses a call beyond kMaxCallDepth: reports it and stops the script.
+    bool CallTooDeep(const ExecContext& ctx);
     std::optional<std::string> ReadTarget(ExecContext& ctx, const char*& p);
     bool JumpToTarget(ExecContext& ctx, std::string_view target, bool isGsb);
     void LoopBack(ExecContext& ctx, bool isCont);

@@ -241,6 +241,34 @@ TEST(Interpreter, OnTheRealClockAFrameEndsOnceItsStatementsTookTheBudget) {
     EXPECT_EQ(f.Debug(), Lines{"整数変数 j の値は 200 です。"});
 }
 
+TEST(Interpreter, CallsNestedTooDeeplyStopTheScript) {
+    const NamedScript cases[] = {
+        {"jsb into itself", "::START\nvar%d\n:R\n%d+=1\n^jsb(R)\n::END\n"},
+        {"gsb into its own section", "::START\nvar%d\n^go(.R)\n::R\n%d+=1\n^gsb(.R)\n::END\n"},
+        {"gsb into its own file", "::START\nvar%d\n^go(.R)\n::R\n%d+=1\n^gsb(START.R)\n::END\n"},
+    };
+    for (const NamedScript& c : cases) {
+        ScriptFixture f;
+        f.AddFile("START", c.script);
+        f.Run(3);
+        EXPECT_TRUE(f.engine->Stopped()) << c.name;
+        // The calls up to the depth were made; the one after them stopped the script.
+        EXPECT_EQ(f.Var("d")->i, static_cast<int>(qor::kMaxCallDepth) + 1) << c.name;
+        EXPECT_EQ(f.engine->Root().frames.size(), qor::kMaxCallDepth + 1) << c.name;
+        EXPECT_EQ(f.Diagnostics(), Lines{"デバッグ|^gsb / ^jsb の呼び出しが深すぎます。\n        "
+                                         "スクリプトの実行を終了します。"})
+            << c.name;
+    }
+
+    ScriptFixture deep;
+    deep.AddFile("START",
+                 "::START\nvar%d\n^jsb(down)\ndebug(%d)\n^ret\n:down\n%d+=1\n^if(%d<1000)\n^jsb("
+                 "down)\n^endi\n^ret\n::END\n");
+    deep.Run();
+    EXPECT_EQ(deep.Debug(), Lines{"整数変数 d の値は 1000 です。"}) << "a deep call that returns";
+    EXPECT_FALSE(deep.HasBox("深すぎます"));
+}
+
 TEST(Interpreter, TimedWaitAndSkip) {
     ScriptFixture f;
     f.AddFile("START", "::START\nwait(100)\ndebug(\"done\")\n^ret\n::END\n");
