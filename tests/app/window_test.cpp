@@ -18,15 +18,28 @@ using qortest::WaitFor;
 void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)) {
     qortest::TempDir dir;
     makeGame(dir / "game");
-    static int runs = 0;  // each run its own display, as the last one's server may still be going
-    std::string display = ":";
-    display += std::to_string(90 + (getpid() + runs++) % 100);
-    const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
-    qortest::RunCommand("Xvfb " + display +
-                        " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
+    // The server and the player end with the test however it ends: one left running would keep
+    // the test's output open and the test runner waiting.
+    struct KillAtEnd {
+        std::string pidFiles;
+        ~KillAtEnd() {
+            qortest::RunCommand("kill $(cat " + pidFiles + " 2>/dev/null) 2>/dev/null");
+        }
+    } killAtEnd{(dir / "xvfb.pid") + " " + (dir / "qor.pid")};
+    // The server takes a free display, so that tests running at once never share one, and
+    // writes its number once it accepts clients.
+    qortest::RunCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" +
+                        (dir / "display.txt") + " >/dev/null 2>&1 & echo $! > " +
                         (dir / "xvfb.pid"));
+    std::string display;
     ASSERT_TRUE(WaitFor(
-        [&] { return qortest::RunCommand(env + "xwininfo -root >/dev/null 2>&1") == 0; }, 10s));
+        [&] {
+            display = qortest::ReadFile(dir / "display.txt");
+            return display.ends_with("\n");
+        },
+        10s));
+    display.pop_back();
+    const std::string env = "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
     qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                         (dir / "game") + " & echo $! > " + (dir / "qor.pid"));
 
@@ -51,9 +64,6 @@ void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)
                    std::string::npos;
         },
         10s));
-
-    qortest::RunCommand("kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
-                        ") 2>/dev/null");
 }
 
 bool NoVirtualXServer() {
