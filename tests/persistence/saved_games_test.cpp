@@ -2,7 +2,8 @@
 // engine, the quick slot from the script, a damaged slot, and the staged load.
 #include <gtest/gtest.h>
 
-#include "engine_rig.h"
+#include "app/engine_rig.h"
+#include "golden_image.h"
 #include "persistence/save_slots.h"
 
 namespace {
@@ -67,6 +68,16 @@ qor::SaveFile Comparable(qor::SaveFile f) {
     return f;
 }
 
+// The save reader's fuzz target starts from real saves too: this file, as the engine wrote it, is
+// one of its seeds (QOR_UPDATE_GOLDEN=1 writes it again).
+void ExpectSeed(const std::string& name, const std::string& written) {
+    const std::string seed =
+        std::string(QOR_SOURCE_DIR) + "/tests/fuzz/corpus/save/" + name + ".sav";
+    if (qortest::UpdatingGolden()) qortest::WriteFile(seed, qortest::ReadFile(written));
+    EXPECT_EQ(qortest::ReadFile(seed), qortest::ReadFile(written))
+        << seed << " (QOR_UPDATE_GOLDEN=1 writes it)";
+}
+
 TEST(SavedGames, EveryLayerComesBackIntoAFreshEngine) {
     EngineRig rig;
     MakeRichGame(rig);
@@ -74,6 +85,7 @@ TEST(SavedGames, EveryLayerComesBackIntoAFreshEngine) {
     ASSERT_EQ(rig.core().Frame().waitState, qor::kWaitChoice) << "the choice waits";
     const qor::SaveFile saved = rig.engine().CurrentSave();
     ASSERT_TRUE(rig.engine().SaveGame(3, {}));
+    ExpectSeed("engine-rich", rig.game + "/" + qor::SaveSlotFileNames(3)->save);
     ASSERT_FALSE(saved.frames.size() < 4) << "top, gsb, jsb and wh";
     ASSERT_EQ(saved.choices.size(), 2u);
     ASSERT_NE(saved.effects.weatherState, 0);
@@ -143,6 +155,52 @@ TEST(SavedGames, ASaveOfAVanishedLineChangesNothing) {
     const std::vector<std::string> boxes = rig.Events("box");
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "ロード|ロードできませんでした。"),
+              boxes.end());
+}
+
+// A damaged slot (cut short, a wrong marker, a count past its end) says so and changes nothing.
+TEST(SavedGames, ADamagedSlotChangesNothing) {
+    EngineRig rig;
+    MakeRichGame(rig);
+    rig.Play({"0 move 10 10", "500 click 400 300"}, 1500);
+    ASSERT_TRUE(rig.engine().SaveGame(0, {}));
+    const std::string file = rig.game + "/" + qor::SaveSlotFileNames(0)->save;
+    const std::string whole = qortest::ReadFile(file);
+    std::string marker = whole;
+    marker[marker.size() / 2] ^= 0x5a;
+    std::string count = whole;
+    count.replace(count.size() - 8, 4, "\xff\xff\x00\x00");
+    for (const std::string& damaged :
+         {whole.substr(0, 4), whole.substr(0, 300), whole.substr(0, whole.size() / 2),
+          whole.substr(0, whole.size() - 1), marker, count}) {
+        SCOPED_TRACE(damaged.size());
+        ASSERT_TRUE(rig.Start({"0 move 10 10"}, 1000));
+        rig.RunUntil(300);
+        const qor::SaveFile before = rig.engine().CurrentSave();
+        qortest::WriteFile(file, damaged);
+        if (qor::DecodeSaveFile(std::vector<uint8_t>(damaged.begin(), damaged.end())).ok()) {
+            ADD_FAILURE() << "the damage must be one the reader finds";
+            continue;
+        }
+        EXPECT_FALSE(rig.engine().LoadGame(0, false));
+        EXPECT_EQ(rig.engine().CurrentSave(), before);
+        rig.Run();
+        const std::vector<std::string> boxes = rig.Events("box");
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), "エラー|ロードに失敗しました。"),
+                  boxes.end());
+    }
+}
+
+// A memo longer than its field is cut at a character and the cut is said in a debug box.
+TEST(SavedGames, AMemoTooLongIsCutAndSaid) {
+    EngineRig rig;
+    rig.Script("START", std::string(qortest::kWindowSetup) + "memo(\"" + std::string(60, 'm') +
+                            "あいう\")\nfloat(7,\"\")\n^ret\n::END\n");
+    rig.Play({}, 1000);
+    const std::vector<std::string> boxes = rig.Events("box");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "デバッグ|セーブデータに収まらない値を切り詰めました。\\n"
+                        "header, memo: cut to 62 of 66 bytes"),
               boxes.end());
 }
 
