@@ -270,12 +270,27 @@ OggOpened OpenOgg(ByteWindow w) {
 
 // ---- conversion to the slot's format ----
 
-SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format)
+std::unique_ptr<SlotReader> SlotReader::Open(std::unique_ptr<IDecoder> decoder, SlotFormat format) {
+    std::unique_ptr<platform::Resampler> resampler;
+    if (decoder->Rate() != format.rate) {
+        resampler = platform::Resampler::Create(decoder->Rate(), format.rate, format.channels);
+        if (!resampler) return nullptr;
+    }
+    return std::unique_ptr<SlotReader>(
+        new SlotReader(std::move(decoder), format, std::move(resampler)));
+}
+
+SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format,
+                       std::unique_ptr<platform::Resampler> resampler)
     : m_decoder(std::move(decoder)),
       m_format(format),
-      m_native(kPieceFrames * m_decoder->Channels()),
-      m_conv((kPieceFrames + 2) * format.channels),
-      m_step((static_cast<uint64_t>(m_decoder->Rate()) << 32) / format.rate) {}
+      m_resampler(std::move(resampler)),
+      m_native(kPieceFrames * m_decoder->Channels()) {
+    if (m_resampler) {
+        m_piece.resize(kPieceFrames * format.channels);
+        m_converted.resize(m_resampler->MaxOutFrames(kPieceFrames) * format.channels);
+    }
+}
 
 void SlotReader::Convert(const int16_t* in, size_t n, int16_t* out) const {
     const int dc = m_format.channels, sc = m_decoder->Channels();
@@ -291,61 +306,59 @@ void SlotReader::Convert(const int16_t* in, size_t n, int16_t* out) const {
     }
 }
 
-size_t SlotReader::Fill(size_t keep) {
-    const size_t room = std::min(m_conv.size() / m_format.channels - keep, kPieceFrames);
-    const size_t n = m_decoder->Read(m_native.data(), room);
-    Convert(m_native.data(), n, m_conv.data() + keep * m_format.channels);
-    return n;
-}
-
-size_t SlotReader::Read(int16_t* dst, size_t frames) {
+size_t SlotReader::Read(int16_t* dst, size_t frames, bool loop) {
     const int dc = m_format.channels;
-    if (m_decoder->Rate() == m_format.rate) {
-        // Same rate: frames pass through unchanged but for their channels.
-        size_t done = 0;
-        while (done < frames) {
-            const size_t want = std::min(frames - done, kPieceFrames);
-            const size_t n = m_decoder->Read(m_native.data(), want);
-            Convert(m_native.data(), n, dst + done * dc);
-            done += n;
-            if (n < want) break;
-        }
-        return done;
-    }
+    const size_t convertedCapacity = m_converted.size() / dc;
+    m_rewindFailed = false;
     size_t done = 0;
     while (done < frames) {
-        size_t idx = static_cast<size_t>(m_pos >> 32);
-        if (idx + 1 >= m_convFrames) {
-            if (!m_ended) {
-                // Keep the frames from idx on and decode more behind them.
-                const size_t keep = m_convFrames > idx ? m_convFrames - idx : 0;
-                std::memmove(m_conv.data(), m_conv.data() + idx * dc, keep * dc * sizeof(int16_t));
-                m_pos -= static_cast<uint64_t>(idx) << 32;
-                idx = 0;
-                const size_t n = Fill(keep);
-                m_convFrames = keep + n;
-                if (n == 0) m_ended = true;
+        if (m_convertedAt < m_convertedEnd) {
+            const size_t n = std::min(frames - done, m_convertedEnd - m_convertedAt);
+            std::copy_n(m_converted.data() + m_convertedAt * dc, n * dc, dst + done * dc);
+            m_convertedAt += n;
+            done += n;
+            continue;
+        }
+        // At the slot's rate a piece goes straight to dst; otherwise through the resampler,
+        // which is always given whole pieces so that its buffers keep their first size.
+        const size_t want = m_resampler ? kPieceFrames : std::min(frames - done, kPieceFrames);
+        const size_t got = m_decoder->Read(m_native.data(), want);
+        if (got > 0) {
+            m_passFrames += got;
+            if (!m_resampler) {
+                Convert(m_native.data(), got, dst + done * dc);
+                done += got;
                 continue;
             }
-            if (idx >= m_convFrames) break;
+            Convert(m_native.data(), got, m_piece.data());
+            m_convertedAt = 0;
+            m_convertedEnd =
+                m_resampler->Convert(m_piece.data(), got, m_converted.data(), convertedCapacity);
+            continue;
         }
-        const size_t next = std::min(idx + 1, m_convFrames - 1);
-        const int64_t frac = static_cast<int64_t>(m_pos & 0xFFFFFFFFu);
-        for (int c = 0; c < dc; ++c) {
-            const int64_t a = m_conv[idx * dc + c], b = m_conv[next * dc + c];
-            dst[done * dc + c] = static_cast<int16_t>(a + (((b - a) * frac) >> 32));
+        // The end of the file. A loop starts it again unless it gave nothing at all.
+        if (loop && m_passFrames > 0) {
+            if (Rewind()) continue;
+            m_rewindFailed = true;
+            break;
         }
-        ++done;
-        m_pos += m_step;
+        if (loop || !m_resampler || m_drained) break;
+        m_drained = true;
+        m_convertedAt = 0;
+        m_convertedEnd = m_resampler->Drain(m_converted.data(), convertedCapacity);
     }
     return done;
 }
 
 bool SlotReader::Rewind() {
-    m_convFrames = 0;
-    m_pos = 0;
-    m_ended = false;
-    return m_decoder->Rewind();
+    if (!m_decoder->Rewind()) return false;
+    m_passFrames = 0;
+    // A sound that had ended and now loops starts its conversion afresh.
+    if (m_drained) {
+        m_resampler->Reset();
+        m_drained = false;
+    }
+    return true;
 }
 
 }  // namespace qor
