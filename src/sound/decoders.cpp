@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_reader.h"
 
@@ -17,6 +22,8 @@ namespace {
 
 // Frames decoded per piece: small enough to stay in cache, large enough to keep calls few.
 constexpr size_t kPieceFrames = 2048;
+// The most frames one Vorbis read asks for (the library gives at most a packet's anyway).
+constexpr size_t kMaxReadFrames = 8192;
 
 }  // namespace
 
@@ -186,6 +193,40 @@ long OggTell(void* source) {
     return static_cast<long>(static_cast<OggStream*>(source)->pos);
 }
 
+// One Vorbis sample as 16-bit PCM, the way the library's own 16-bit read makes it: scaled,
+// rounded to nearest even, clipped (a value beyond 32 bits comes out as -32768 there too).
+inline int16_t Pcm16(float v) {
+#if defined(__SSE2__)
+    const int i = _mm_cvtss_si32(_mm_set_ss(v * 32768.f));
+#else
+    const long i = std::lrint(v * 32768.f);
+#endif
+    return static_cast<int16_t>(std::clamp<long>(i, -32768, 32767));
+}
+
+// Decoded Vorbis channels interleaved as 16-bit PCM, the same bits as the library's 16-bit read
+// gives but with mono and stereo four or eight samples at a time.
+void ToPcm16(float* const* pcm, int channels, size_t frames, int16_t* out) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.f);
+    auto ints = [&](const float* p) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(p), scale)); };
+    if (channels == 2) {
+        for (; j + 4 <= frames; j += 4) {
+            const __m128i l = ints(pcm[0] + j), r = ints(pcm[1] + j);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j),
+                             _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r)));
+        }
+    } else if (channels == 1) {
+        for (; j + 8 <= frames; j += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                             _mm_packs_epi32(ints(pcm[0] + j), ints(pcm[0] + j + 4)));
+    }
+#endif
+    for (; j < frames; ++j)
+        for (int c = 0; c < channels; ++c) out[j * channels + c] = Pcm16(pcm[c][j]);
+}
+
 class OggDecoder final : public IDecoder {
   public:
     explicit OggDecoder(ByteWindow w) { m_stream.window = std::move(w); }
@@ -214,14 +255,12 @@ class OggDecoder final : public IDecoder {
     }
 
     size_t Read(int16_t* dst, size_t frames) override {
-        const size_t frameBytes = 2u * m_channels;
         size_t done = 0;
         while (!m_ended && done < frames) {
             int link = 0;
-            const long want =
-                static_cast<long>(std::min<size_t>((frames - done) * frameBytes, 1u << 16));
-            const long got = ov_read(&m_vf, reinterpret_cast<char*>(dst + done * m_channels), want,
-                                     0, 2, 1, &link);
+            float** pcm = nullptr;
+            const int want = static_cast<int>(std::min<size_t>(frames - done, kMaxReadFrames));
+            const long got = ov_read_float(&m_vf, &pcm, want, &link);
             if (got <= 0) {
                 m_ended = true;  // end of stream; a damaged stream ends here too
                 break;
@@ -236,7 +275,8 @@ class OggDecoder final : public IDecoder {
                 }
                 m_link = link;
             }
-            done += static_cast<size_t>(got) / frameBytes;
+            ToPcm16(pcm, m_channels, static_cast<size_t>(got), dst + done * m_channels);
+            done += static_cast<size_t>(got);
         }
         return done;
     }
@@ -273,7 +313,8 @@ OggOpened OpenOgg(ByteWindow w) {
 std::unique_ptr<SlotReader> SlotReader::Open(std::unique_ptr<IDecoder> decoder, SlotFormat format) {
     std::unique_ptr<platform::Resampler> resampler;
     if (decoder->Rate() != format.rate) {
-        resampler = platform::Resampler::Create(decoder->Rate(), format.rate, format.channels);
+        resampler = platform::Resampler::Create(decoder->Rate(), format.rate, format.channels,
+                                                kPieceFrames);
         if (!resampler) return nullptr;
     }
     return std::unique_ptr<SlotReader>(
@@ -285,10 +326,12 @@ SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format,
     : m_decoder(std::move(decoder)),
       m_format(format),
       m_resampler(std::move(resampler)),
-      m_native(kPieceFrames * m_decoder->Channels()) {
+      m_sameChannels(m_decoder->Channels() == format.channels &&
+                     (format.channels == 1 || m_decoder->FrontRight() == 1)) {
+    if (!m_sameChannels) m_native.resize(kPieceFrames * m_decoder->Channels());
     if (m_resampler) {
         m_piece.resize(kPieceFrames * format.channels);
-        m_converted.resize(m_resampler->MaxOutFrames(kPieceFrames) * format.channels);
+        m_converted.resize(m_resampler->MaxOutFrames() * format.channels);
     }
 }
 
@@ -322,15 +365,15 @@ size_t SlotReader::Read(int16_t* dst, size_t frames, bool loop) {
         // At the slot's rate a piece goes straight to dst; otherwise through the resampler,
         // which is always given whole pieces so that its buffers keep their first size.
         const size_t want = m_resampler ? kPieceFrames : std::min(frames - done, kPieceFrames);
-        const size_t got = m_decoder->Read(m_native.data(), want);
+        int16_t* slotFrames = m_resampler ? m_piece.data() : dst + done * dc;
+        const size_t got = m_decoder->Read(m_sameChannels ? slotFrames : m_native.data(), want);
         if (got > 0) {
             m_passFrames += got;
+            if (!m_sameChannels) Convert(m_native.data(), got, slotFrames);
             if (!m_resampler) {
-                Convert(m_native.data(), got, dst + done * dc);
                 done += got;
                 continue;
             }
-            Convert(m_native.data(), got, m_piece.data());
             m_convertedAt = 0;
             m_convertedEnd =
                 m_resampler->Convert(m_piece.data(), got, m_converted.data(), convertedCapacity);

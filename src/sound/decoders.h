@@ -77,7 +77,8 @@ class SlotReader {
     std::unique_ptr<IDecoder> m_decoder;
     SlotFormat m_format;
     std::unique_ptr<platform::Resampler> m_resampler;  // null when the file has the slot's rate
-    std::vector<int16_t> m_native;                     // one piece in the file's channels
+    bool m_sameChannels;               // the file's channels are the slot's, in its order
+    std::vector<int16_t> m_native;     // one piece in the file's channels, when they are not
     std::vector<int16_t> m_piece;      // the same in the slot's channels, for the resampler
     std::vector<int16_t> m_converted;  // what the resampler gave, from m_convertedAt on not read
     size_t m_convertedAt = 0, m_convertedEnd = 0;

@@ -220,7 +220,9 @@ TEST_P(BandLimits, SweepKeepsItsPassBandAndLosesWhatLiesAboveNyquist) {
 
 INSTANTIATE_TEST_SUITE_P(SlotRates, BandLimits,
                          ::testing::Values(Conversion{48000, kSlotBgm},
-                                           Conversion{44100, kSlotFirstEffect}),
+                                           Conversion{44100, kSlotFirstEffect},
+                                           // a ratio of thousands of phases
+                                           Conversion{44056, kSlotFirstEffect}),
                          [](const auto& info) {
                              return std::to_string(info.param.fileRate) + "_into_slot_" +
                                     std::to_string(info.param.slot);
