@@ -102,8 +102,8 @@ class PolyphaseResampler final : public Resampler {
     }
 
     size_t Convert(const int16_t* in, size_t frames, int16_t* out, size_t capacity) override {
-        frames = std::min(frames, m_maxIn);
         MakeRoom();
+        frames = std::min(frames, Room());
         float* h = m_history.data() + m_have * m_ch;
         for (size_t i = 0; i < frames * m_ch; ++i) h[i] = in[i];
         m_have += frames;
@@ -115,7 +115,7 @@ class PolyphaseResampler final : public Resampler {
         if (!m_drained) {
             // Silence after the end gives the last frames their whole window.
             MakeRoom();
-            const size_t zeros = m_taps - m_lead;
+            const size_t zeros = std::min(m_taps - m_lead, Room());
             std::fill_n(m_history.data() + m_have * m_ch, zeros * m_ch, 0.0f);
             m_have += zeros;
             m_drained = true;
@@ -133,6 +133,10 @@ class PolyphaseResampler final : public Resampler {
     }
 
   private:
+    // Frames that still fit: a whole piece (and the silence after the end) as long as every
+    // Convert had room for what it could give.
+    size_t Room() const { return m_history.size() / m_ch - m_have; }
+
     // Drops the frames no output frame still needs, so that a whole piece fits behind the rest.
     void MakeRoom() {
         const uint64_t first = std::min<uint64_t>(m_next * m_step / m_phases, m_base + m_have);

@@ -14,9 +14,9 @@ inline constexpr uint32_t kMinResampleRate = 1000, kMaxResampleRate = 384000;
 // A Kaiser-windowed sinc that passes up to 0.9 of the lower rate's Nyquist frequency within a
 // ripple 80 dB down and stops from that Nyquist frequency on by 80 dB, so nothing folds back.
 // The output starts with the first input frame (no filter delay) and the filter looks a few
-// frames ahead, which it holds back until more input or Drain comes. Rates in a ratio of at
-// most a few thousand phases (every common rate) run a polyphase filter of our own, vectorised
-// for both channels at once; other ratios go to libswresample with the same filter. Buffers
+// frames ahead, which it holds back until more input or Drain comes. Rates whose ratio needs at
+// most 1024 phases (every common rate) run a polyphase filter of our own, vectorised over both
+// channels at once; other ratios go to libswresample with the same filter. Buffers
 // are made when it is created or, for libswresample's, during the first conversions: converting
 // pieces no larger than the first ones allocates nothing.
 class Resampler {
