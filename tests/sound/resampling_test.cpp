@@ -51,7 +51,7 @@ std::vector<double> Channel(const std::vector<int16_t>& stereo, int c) {
     return v;
 }
 
-// Energy of a, and of a - b, over frames [from, to).
+// The energy of a over frames [from, to), or of a - b when b is given.
 double Energy(const std::vector<double>& a, size_t from, size_t to,
               const std::vector<double>* b = nullptr) {
     double e = 0;
@@ -228,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(SlotRates, BandLimits,
                                     std::to_string(info.param.slot);
                          });
 
-TEST_F(SoundFixture, LoopAtAnotherRateJoinsWithoutASeam) {
+class Resampling : public SoundFixture {};
+
+TEST_F(Resampling, LoopAtAnotherRateJoinsWithoutASeam) {
     // Exactly 500 periods of 1 kHz at 48 kHz: played in a loop, the 44.1 kHz slot must hear one
     // unbroken tone across every join.
     const std::vector<Sweep> tone{{1000, 1000, 9000, 0}};
@@ -252,7 +254,7 @@ TEST_F(SoundFixture, LoopAtAnotherRateJoinsWithoutASeam) {
     }
 }
 
-TEST_F(SoundFixture, RealFortyEightKilohertzFileMatchesAReferenceConversion) {
+TEST_F(Resampling, RealFortyEightKilohertzFileMatchesAReferenceConversion) {
     const std::string alarm = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
     if (!std::filesystem::exists(alarm))
         GTEST_SKIP() << alarm << " is missing: scripts/setup-deps installs it with the package "
