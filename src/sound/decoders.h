@@ -52,9 +52,9 @@ struct OggOpened {
 OggOpened OpenOgg(ByteWindow window);
 
 // Reads a decoder in a slot's format: channels mixed or duplicated, another rate converted by the
-// platform's band-limited resampler. Its buffers are allocated when it is made and the
-// resampler's settle during the first refill, which the slot does before the sound starts:
-// nothing is allocated while it plays.
+// platform's band-limited resampler. Its buffers and the resampler's are allocated when it is
+// made (libswresample's, for unusual ratios, during the first refill, which the slot does before
+// the sound starts): nothing is allocated while it plays.
 class SlotReader {
   public:
     // Null when the file's rate cannot be converted to the slot's.
