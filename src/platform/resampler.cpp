@@ -70,7 +70,9 @@ class PolyphaseResampler final : public Resampler {
         const double half = kFilterTaps / 2 * from / lower;  // the window's half width
         const double cutoff = kCutoff * lower / 2 / from;    // cycles per input frame
         m_lead = static_cast<size_t>(std::ceil(half));
-        m_taps = (m_lead + static_cast<size_t>(half) + 2 + 31) / 32 * 32;
+        // Rows of a whole number of the dot product's 32 floats.
+        const size_t multiple = 32 / m_ch;
+        m_taps = (m_lead + static_cast<size_t>(half) + 2 + multiple - 1) / multiple * multiple;
         const size_t rowFloats = m_taps * m_ch;
         m_table.assign(static_cast<size_t>(m_phases) * rowFloats, 0.0f);
         const double i0Beta = BesselI0(kKaiserBeta);
@@ -128,6 +130,8 @@ class PolyphaseResampler final : public Resampler {
         m_have = m_lead;
         m_base = 0;
         m_next = 0;
+        m_nextStart = 0;
+        m_nextPhase = 0;
         m_inTotal = 0;
         m_drained = false;
     }
@@ -139,7 +143,7 @@ class PolyphaseResampler final : public Resampler {
 
     // Drops the frames no output frame still needs, so that a whole piece fits behind the rest.
     void MakeRoom() {
-        const uint64_t first = std::min<uint64_t>(m_next * m_step / m_phases, m_base + m_have);
+        const uint64_t first = std::min<uint64_t>(m_nextStart, m_base + m_have);
         const size_t drop = static_cast<size_t>(first - m_base);
         if (drop == 0) return;
         std::memmove(m_history.data(), m_history.data() + drop * m_ch,
@@ -151,13 +155,21 @@ class PolyphaseResampler final : public Resampler {
     size_t Produce(int16_t* out, size_t capacity, uint64_t limit) {
         size_t n = 0;
         const size_t rowFloats = m_taps * m_ch;
+        // From one output frame to the next, without a division each time.
+        const uint64_t whole = m_step / m_phases;
+        const uint32_t part = m_step % m_phases;
         for (; n < capacity && m_next < limit; ++n, ++m_next) {
-            const uint64_t pos = m_next * m_step;
-            const uint64_t start = pos / m_phases;  // the window's first frame, lead counted
-            if (start + m_taps > m_base + m_have) break;
-            const float* x = m_history.data() + (start - m_base) * m_ch;
+            if (m_nextStart + m_taps > m_base + m_have) break;
+            const float* x = m_history.data() + (m_nextStart - m_base) * m_ch;
+            const float* row = &m_table[m_nextPhase * rowFloats];
+            m_nextStart += whole;
+            m_nextPhase += part;
+            if (m_nextPhase >= m_phases) {
+                m_nextPhase -= m_phases;
+                ++m_nextStart;
+            }
             float sums[2];
-            m_dot(x, &m_table[(pos % m_phases) * rowFloats], rowFloats, sums);
+            m_dot(x, row, rowFloats, sums);
             if (m_ch == 2) {
                 out[2 * n] = ToSample(sums[0]);
                 out[2 * n + 1] = ToSample(sums[1]);
@@ -178,7 +190,10 @@ class PolyphaseResampler final : public Resampler {
     size_t m_have = 0;             // frames in m_history
     uint64_t m_base = 0;           // the frame at m_history's start, lead counted
     uint64_t m_next = 0;           // output frames given
-    uint64_t m_inTotal = 0;        // input frames taken
+    // The next output frame's window: its first frame (lead counted) and its phase.
+    uint64_t m_nextStart = 0;
+    uint32_t m_nextPhase = 0;
+    uint64_t m_inTotal = 0;  // input frames taken
     bool m_drained = false;
 };
 
