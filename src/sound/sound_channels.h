@@ -105,6 +105,8 @@ class SoundChannels : public ILipSyncSource, public IVoiceStopListener {
     int CurrentVoiceIndex() const { return m_voiceIndex; }
     const std::string& LastVoiceName() const { return m_lastVoiceName; }
     VoiceTables& Tables() { return m_tables; }
+    // The voice indexes the tables give the character whose sound-dialog slider is `sliderId`.
+    std::vector<int> VoiceIndexesFor(int sliderId) const;
     // The voice archive, whose file is opened for each voice and closed when it stops.
     void SetVoiceArchive(ISoundArchive* archive) { m_voiceArchive = archive; }
 

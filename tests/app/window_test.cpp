@@ -39,15 +39,16 @@ TEST(RealWindow, TitledWindowAsksBeforeClosing) {
     qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                         (dir / "game") + " & echo $! > " + (dir / "qor.pid"));
 
+    // The window is made at the picture's 800x600 and grows by the menu bar above the picture
+    // once the engine has set the bar up.
     std::string line;
     ASSERT_TRUE(WaitFor(
         [&] {
             line = Capture(env + "xwininfo -root -tree | grep 'ミルテア体験版'");
-            return !line.empty();
+            return line.find("800x624") != std::string::npos;
         },
         10s))
-        << "no window titled ミルテア体験版";
-    EXPECT_NE(line.find("800x600"), std::string::npos) << line;
+        << "no window titled ミルテア体験版 of 800x624: " << line;
     const std::string window =
         line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
 
@@ -65,8 +66,8 @@ TEST(RealWindow, TitledWindowAsksBeforeClosing) {
                         ") 2>/dev/null");
 }
 
-// A window made larger from outside goes back to its size, and with the picture where it was a
-// click lands on the button under it, on both presenting paths.
+// A window made larger from outside goes back to its size, and with the picture where it was (below
+// the menu bar) a click lands on the button under it, on both presenting paths.
 TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
     if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && "
                             "command -v xdotool >/dev/null") != 0)
@@ -107,13 +108,15 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
         qortest::RunCommand(env + "xdotool windowsize " + window + " 1000 750");
         EXPECT_TRUE(WaitFor(
             [&] {
-                return Capture(env + "xwininfo -id " + window).find("Width: 800") !=
-                       std::string::npos;
+                const std::string info = Capture(env + "xwininfo -id " + window);
+                return info.find("Width: 800") != std::string::npos &&
+                       info.find("Height: 624") != std::string::npos;
             },
             5s))
             << renderer << ": the window keeps its size";
         std::this_thread::sleep_for(500ms);
-        qortest::RunCommand(env + "xdotool mousemove --window " + window + " 400 270 click 1");
+        // The picture starts below the menu bar: scene (400, 270) is 24 rows further down.
+        qortest::RunCommand(env + "xdotool mousemove --window " + window + " 400 294 click 1");
         EXPECT_TRUE(WaitFor(
             [&] {
                 return qortest::ReadFile(dir / "t.txt").find("整数変数 reg の値は 0 です。") !=
