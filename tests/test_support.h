@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "graphics/picture_writer.h"
+#include "qortool/ogg_encoder.h"
 
 namespace qortest {
 
@@ -41,6 +43,15 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
+// A quiet tone of `seconds` as a wave file.
+inline void WriteTone(const std::string& path, double seconds) {
+    const int rate = 22050;
+    std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
+    for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
+    const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
+    WriteFile(path, std::string(wave.begin(), wave.end()));
+}
+
 // The window skin every game ships, loaded before the first frame (a missing piece is reported
 // in a message box): the name plate and the two cells, each one flat colour (0xAARRGGBB).
 struct WindowSkin {
@@ -64,6 +75,35 @@ inline void AddWindowSkin(const std::string& gameDir) {
 inline void MakeIdleGame(const std::string& gameDir) {
     WriteFile(gameDir + "/txt/START.TXT",
               "::START\r\n:idle\r\nwait(100000)\r\n^jp(idle)\r\n::END\r\n");
+    AddWindowSkin(gameDir);
+}
+
+// A script of a test's table, and what it is.
+struct NamedScript {
+    const char* name;
+    const char* script;  // UTF-8
+};
+
+// Start scripts that never wait, in each way a game's script can: a loop, a jump back and a go
+// back into its own file. Each counts its rounds in %a.
+inline constexpr NamedScript kScriptsThatNeverWait[] = {
+    {"a while loop", "::START\nvar %a\n^wh(1==1)\n%a += 1\n^endw\n::END\n"},
+    {"a jump back", "::START\nvar %a\n:top\n%a += 1\n^jp(top)\n::END\n"},
+    {"a go back into its own file",
+     "::START\nvar %a\n^go(START.LOOP)\n::LOOP\n%a += 1\n^go(START.LOOP)\n::END\n"},
+};
+
+// A game folder whose start script never waits: it loops for ever far down a long file, as a
+// game's faulty loop would.
+inline void MakeSpinningGame(const std::string& gameDir) {
+    std::string s = "::START\r\nvar %a\r\n^go(.LOOP)\r\n";
+    for (int n = 0; n < 300; ++n) {
+        s += "::S" + std::to_string(n) + "\r\n";
+        for (int i = 0; i < 30; ++i) s += "%a = " + std::to_string(i) + "\r\n";
+        s += "^ret\r\n";
+    }
+    WriteFile(gameDir + "/txt/START.TXT",
+              s + "::LOOP\r\n^wh(1==1)\r\n%a += 1\r\n^endw\r\n::END\r\n");
     AddWindowSkin(gameDir);
 }
 

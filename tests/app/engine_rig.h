@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "app/app_base.h"
 #include "persistence/global_files.h"
 #include "platform/text_codec.h"
-#include "qortool/ogg_encoder.h"
 #include "test_support.h"
 
 namespace qortest {
@@ -40,20 +38,14 @@ class EngineRig {
         WriteFile(game + "/save/readal.dat", std::string(bytes.begin(), bytes.end()));
     }
     // A quiet tone of `seconds` as a loose sound file ("cv/ko001.wav").
-    void Tone(const std::string& rel, double seconds) {
-        const int rate = 22050;
-        std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
-        for (size_t n = 0; n < pcm.size(); ++n)
-            pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
-        const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
-        WriteFile(game + "/" + rel, std::string(wave.begin(), wave.end()));
-    }
+    void Tone(const std::string& rel, double seconds) { WriteTone(game + "/" + rel, seconds); }
 
     // Starts the engine with the input lines ("MS ACTION ARGS"); false when start-up failed.
     bool Start(const std::vector<std::string>& input, uint32_t untilMs) {
         std::string lines;
         for (const std::string& l : input) lines += l + "\n";
         WriteFile(dir / "input.txt", lines);
+        app.reset();  // an earlier run's engine goes before the platform it ran on
         qor::platform::RunOptions o;
         o.headless = true;
         o.inputFile = dir / "input.txt";
@@ -65,6 +57,15 @@ class EngineRig {
     }
     // The frame loop until the run is over; the engine's state stays for the test to look at.
     void Run() { app->Run(); }
+    // The frame loop's passes until the virtual clock reaches `ms` (the run goes on after).
+    void RunUntil(uint32_t ms) {
+        qor::CQorBase& c = core();
+        while (platform->clock().NowMs() < ms && c.FrameLoopPass()) {
+            c.Actions().InputDispatch();
+            c.FrameUpdate();
+            c.Screens().PresentFrame();
+        }
+    }
     // Start, then run.
     void Play(const std::vector<std::string>& input, uint32_t untilMs) {
         ASSERT_TRUE(Start(input, untilMs));

@@ -97,6 +97,13 @@ void ActionHost::ShowMenuBar(bool shown) {
     m_e.display.ShowMenuBarOverPicture(shown);
 }
 
+void ActionHost::QuickSave() {
+    m_e.QuickSave();
+}
+bool ActionHost::QuickLoad() {
+    return m_e.QuickLoad();
+}
+
 bool ActionHost::WindowActive() {
     return m_e.platform.video().IsActive();
 }
