@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,7 +87,9 @@ void DrawControl(DialogControl& c, std::vector<int>& events) {
     auto changed = [&] { events.push_back(c.id); };
     switch (c.kind) {
         case K::Text: {
+            // On the line of the framed controls beside it.
             const std::string text = SjisToUtf8(c.labelSjis);
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(text.c_str());
             const float w = ImGui::CalcTextSize(text.c_str()).x;
             if (static_cast<float>(c.width) > w) {
@@ -136,7 +139,8 @@ void DrawControl(DialogControl& c, std::vector<int>& events) {
             if (ImGui::RadioButton(label.c_str(), c.value != 0)) changed();
             break;
         case K::Button:
-            if (ImGui::Button(label.c_str(), ImVec2(static_cast<float>(c.width ? c.width : 90), 0)))
+            if (ImGui::Button(label.c_str(),
+                              ImVec2(static_cast<float>(c.width ? c.width : 100), 0)))
                 changed();
             break;
         case K::Separator:
@@ -155,7 +159,12 @@ void DrawDialog(Dialog& d, std::vector<int>& events, bool& cancel) {
     const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
     ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     bool open = true;
-    const std::string title = SjisToUtf8(d.titleSjis) + "###qor-dialog";
+    const std::string titleText = SjisToUtf8(d.titleSjis);
+    const std::string title = titleText + "###qor-dialog";
+    // Wide enough for its title and the close box.
+    ImGui::SetNextWindowSizeConstraints(
+        ImVec2(ImGui::CalcTextSize(titleText.c_str()).x + 3 * ImGui::GetFrameHeight(), 0),
+        ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::Begin(title.c_str(), &open,
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings)) {
