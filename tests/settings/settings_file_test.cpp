@@ -225,4 +225,34 @@ TEST_F(SettingsFile, AnotherProgramHoldingTheFileChangesNothing) {
     EXPECT_EQ(FileBytes(), before);
 }
 
+// The headless runner: menu commands from its input file, and the file they leave.
+TEST(SettingsRun, MenuCommandsOfTheInputFileAreKeptInTheSettingsFile) {
+    qortest::TempDir dir;
+    const std::string game = dir / "game";
+    qortest::MakeIdleGame(game);
+    qortest::WriteFile(dir / "in.txt", "100 menu 32981\n200 menu 107\n");
+    auto run = [&](const std::string& options) {
+        return qortest::RunCommand(qortest::QorBinary() + " --headless --until 1000 --trace " +
+                                   (dir / "t.txt") + " " + options + " " + game +
+                                   " >/dev/null 2>&1");
+    };
+    ASSERT_EQ(run("--input " + (dir / "in.txt")), 0);
+    EXPECT_NE(qortest::ReadFile(dir / "t.txt").find("menu 32981"), std::string::npos);
+    const std::string file = qortest::ReadFile(game + "/save/system.dat");
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    ASSERT_EQ(bytes.size(), kSettingsRecordBytes);
+    EXPECT_EQ(WordAt(bytes, 0x28), 0) << "text speed slow";
+    EXPECT_EQ(WordAt(bytes, 0x18), 1) << "effects off";
+    // A short file: what it holds is read, the rest keeps the defaults, and it is written whole.
+    qortest::WriteFile(game + "/save/system.dat", file.substr(0, 0x2C));
+    ASSERT_EQ(run(""), 0);
+    const std::string again = qortest::ReadFile(game + "/save/system.dat");
+    SystemSettings want;
+    want.windowedWidth = 1920;
+    want.windowedHeight = 1080;
+    want.textSpeed = 0;
+    want.effectsOff = 1;
+    EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), EncodeSystemSettings(want));
+}
+
 }  // namespace
