@@ -27,6 +27,13 @@ inline std::string StartXServer(const qortest::TempDir& dir) {
     return "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
 }
 
+// The window id that starts a line of `xwininfo -tree` ("0x400002 ..."), or empty.
+inline std::string WindowId(const std::string& line) {
+    const size_t at = line.find("0x");
+    if (at == std::string::npos) return {};
+    return line.substr(at, line.find(' ', at) - at);
+}
+
 // The server and the player end with the test however it ends: one left running would keep the
 // test's output open and the test runner waiting.
 struct KillAtEnd {

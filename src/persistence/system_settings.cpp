@@ -56,18 +56,9 @@ constexpr Field kBack[] = {
 };
 static_assert(sizeof(kFront) / sizeof(Field) * 4 == kFaceNameOffset);
 
-// The face name as the record keeps it: before its first zero, at most 31 bytes, no character
-// split.
+// The face name as the record keeps it.
 std::string_view StoredFaceName(std::string_view s) {
-    s = s.substr(0, s.find('\0'));
-    size_t n = 0;
-    while (n < s.size()) {
-        const size_t len =
-            platform::IsSjisLead(static_cast<unsigned char>(s[n])) && n + 1 < s.size() ? 2 : 1;
-        if (n + len > kMaxFaceNameBytes) break;
-        n += len;
-    }
-    return s.substr(0, n);
+    return platform::FitSjis(s, kMaxFaceNameBytes);
 }
 
 // The face-name field: the name, its zero and the padding to whole words.

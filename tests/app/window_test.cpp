@@ -17,6 +17,7 @@ using qortest::Capture;
 using qortest::KillAtEnd;
 using qortest::StartXServer;
 using qortest::WaitFor;
+using qortest::WindowId;
 
 // Runs the player on the game that `makeGame` makes, in its window under a virtual X server,
 // and closes the window as a window manager's close button does: the player must ask.
@@ -39,8 +40,7 @@ void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)
         },
         10s))
         << "no window titled ミルテア体験版 of 800x624: " << line;
-    const std::string window =
-        line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+    const std::string window = WindowId(line);
 
     const std::string close =
         env + "python3 " + QOR_SOURCE_DIR + "/tests/tools/x11_close_window.py " + window;
@@ -95,8 +95,7 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
                 const std::string line =
                     Capture(env + "xwininfo -root -tree | grep 'ミルテア体験版'");
                 if (line.find("0x") == std::string::npos) return false;
-                window =
-                    line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+                window = WindowId(line);
                 return true;
             },
             10s))

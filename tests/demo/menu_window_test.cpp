@@ -54,8 +54,7 @@ TEST(DemoMenus, TheMenuBarADialogAndFullScreenAnswerRealInput) {
             const std::string line =
                 Capture(xserver + "xwininfo -root -tree | grep '雪明かりの約束'");
             if (line.find("800x624") == std::string::npos) return false;
-            window =
-                line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+            window = WindowId(line);
             return true;
         },
         15s))
