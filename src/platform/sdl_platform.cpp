@@ -419,6 +419,7 @@ class SdlVideo final : public IVideo {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         input.ClearHeld();
+                        m_altAlone = false;  // Alt went to another window with what followed
                         queue.Post({Msg::Activate, kActivateInactive});
                         queue.Post({Msg::ActivateApp, 0});
                         break;
