@@ -57,6 +57,13 @@ DialogControl SameLine(DialogControl c) {
     return c;
 }
 
+// The line under a dialog's controls and its two buttons.
+void AddOkCancel(Dialog& d, int ok, int cancel) {
+    d.controls.push_back(Mark(K::Separator));
+    d.controls.push_back(Control(K::Button, ok, "OK"));
+    d.controls.push_back(SameLine(Control(K::Button, cancel, "キャンセル")));
+}
+
 // A dialog's number as the system reads an edit box: unsigned digits, nothing else.
 std::optional<uint32_t> ReadUnsigned(const std::string& text) {
     uint32_t v = 0;
@@ -234,10 +241,8 @@ Dialog AutoAdvanceDialog::Build() {
         SameLine(Number(kMinWait, s.autoMinWaitS, 100, "秒 (0～100)")),
         Control(K::Check, kNoWaitWithoutVoice, "音声のないテキストにウェイトをかけない",
                 s.noWaitWithoutVoice),
-        Mark(K::Separator),
-        Control(K::Button, kOk, "OK"),
-        SameLine(Control(K::Button, kCancel, "キャンセル")),
     };
+    AddOkCancel(d, kOk, kCancel);
     return d;
 }
 
@@ -293,10 +298,8 @@ Dialog FullScreenMethodDialog::Build() {
         Control(K::Radio, kScaled,
                 "拡大表示(4:3比率以外の液晶ﾃﾞｨｽﾌﾟﾚｲ向け・処理が遅くなる可能性があります)",
                 m_savedMethod == 1),
-        Mark(K::Separator),
-        Control(K::Button, kOk, "OK"),
-        SameLine(Control(K::Button, kCancel, "キャンセル")),
     };
+    AddOkCancel(d, kOk, kCancel);
     return d;
 }
 
