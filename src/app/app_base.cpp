@@ -70,7 +70,7 @@ bool CAppBase::Startup(const std::string& gameDir) {
 
     // 13-14. The engine core.
     m_core = std::make_unique<CQorBase>(m_platform, m_state);
-    if (!m_core->Init(*m_window, *m_keys, gameDir, m_mmx)) return false;
+    if (!m_core->Init(*m_window, *m_keys, *m_display, gameDir, m_mmx)) return false;
     m_display->SetScreens(&m_core->Screens());
 
     // 15. Hook order: application object, engine core, key manager.
@@ -102,6 +102,10 @@ void CAppBase::Shutdown() {
     m_display.reset();
 }
 
+DisplayModes* CAppBase::Modes() {
+    return m_core && m_core->Started() ? &m_core->Subsystems().display : nullptr;
+}
+
 int CAppBase::AuxiliaryPump() {
     m_platform.video().PumpEvents(m_platform.input(), m_platform.queue());
     if (auto msg = m_platform.queue().Take(); msg && m_window) m_window->Send(*msg);
@@ -125,22 +129,46 @@ intptr_t CAppBase::HandleMessage(const platform::Message& m) {
                 if (m_state != AppState::None && m_state != AppState::Closing &&
                     m_state != AppState::Destroyed)
                     m_state = AppState::Inactive;
-            } else if (m_state != AppState::None && m_state != AppState::Closing &&
-                       m_state != AppState::Destroyed) {
-                m_state = AppState::Active;
+            } else if (m_state != AppState::None) {
+                // What was left for another program comes back once the window is not
+                // minimised.
+                if (low == platform::kActivateActive)
+                    if (DisplayModes* d = Modes()) d->OnActivated((m.wParam >> 16) != 0);
+                if (m_state != AppState::Closing && m_state != AppState::Destroyed)
+                    m_state = AppState::Active;
             }
             return 0;
         case Msg::EraseBackground:
             return m_eraseCount++ == 0 ? 0 : 1;
         case Msg::ActivateApp:
-            if (m_state != AppState::None && m_state != AppState::Destroyed)
-                m_appActive = m.wParam != 0;
+            if (m_state == AppState::None || m_state == AppState::Destroyed) return 0;
+            m_appActive = m.wParam != 0;
+            // Full screen gives way to the other program: windowed and minimised.
+            if (!m_appActive)
+                if (DisplayModes* d = Modes())
+                    d->OnOtherProgramActive(m_core->Subsystems().dialogOpen,
+                                            m_state == AppState::Closing);
             return 0;
         case Msg::NcLButtonDown:
         case Msg::NcLButtonDblClk:
             return m.wParam == platform::kHtSysMenu ? 1 : 0;
-        case Msg::SysCommand:
-            return (m.wParam & 0xFFF0) == platform::kScScreenSave ? 1 : 0;
+        case Msg::SysCommand: {
+            // The maximise box (or a double click on the caption) toggles full screen instead.
+            const uintptr_t command = m.wParam & 0xFFF0;
+            if (command == platform::kScMaximize) {
+                if (DisplayModes* d = Modes()) d->OnMaximise();
+                return 1;
+            }
+            if (command == platform::kScRestore && m_state != AppState::None)
+                if (DisplayModes* d = Modes()) d->OnRestored(m_platform.video().IsMinimised());
+            return command == platform::kScScreenSave ? 1 : 0;
+        }
+        case Msg::SysKeyUp:
+            // Alt shows the menu bar over the picture in full screen.
+            if (m.wParam == platform::kVkMenu)
+                if (DisplayModes* d = Modes(); d && d->FullScreen() && !d->MenuBarOverPicture())
+                    d->ShowMenuBarOverPicture(true);
+            return 0;
         case Msg::ExitMenuLoop:
             while (m_keys && m_keys->IsPressed(key::kDecide) && AuxiliaryPump()) {
             }

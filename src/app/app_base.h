@@ -45,6 +45,9 @@ class CAppBase : public IWinHook {
     bool VectorPaths() const { return m_mmx[0] != 0; }
 
   private:
+    // The display modes once the engine has started; null before.
+    DisplayModes* Modes();
+
     platform::Platform& m_platform;
     std::unique_ptr<CWindow> m_window;
     std::unique_ptr<platform::InstanceLock> m_instanceLock;

@@ -1,6 +1,7 @@
 // The engine's construction, its start-up order and its shutdown.
 #include "app/engine.h"
 
+#include "app/menu_commands.h"
 #include "app/qor_base.h"
 #include "app/save_folder.h"
 #include "app/window.h"
@@ -13,7 +14,7 @@
 namespace qor {
 
 Engine::Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CKeyManager& keys,
-               std::string gameDir, const int* vectorFlag)
+               CDisplayDevice& device, std::string gameDir, const int* vectorFlag)
     : platform(platform),
       core(core),
       window(window),
@@ -28,7 +29,8 @@ Engine::Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CK
               effectsHost),
       rasteriser(platform::CreateFontRasteriser()),
       font(*rasteriser, platform.boxes()),
-      text(textHost, frame, platform.clock(), platform.trace(), font, screenFont) {}
+      text(textHost, frame, platform.clock(), platform.trace(), font, screenFont),
+      display(*this, platform, device) {}
 
 Engine::~Engine() {
     // The feeders and the sounds' ends reach the scene and the text: they stop first.
@@ -47,6 +49,8 @@ bool Engine::Start() {
         return false;
     }
     frame.stepFlag = 0;
+    // The settings, before the sound starts with them.
+    LoadSystemSettings(platform, gameDir, settings);
     ApplySettings();
 
     // Engine initialisation. The archives come first: a missing one is no error, its lookups
@@ -63,6 +67,7 @@ bool Engine::Start() {
     // as the engine always has.
     screens.Create();
     window.Show(false);
+    display.ApplyAtStart();
 
     resources.buffers.Allocate();
     effects.Attach();
@@ -79,6 +84,8 @@ bool Engine::Start() {
     font.Init();
     const TextState& s = text.State();
     text.Fnt(s.fontSize, s.textColour, 0, 0);
+    SetUpMenu(*this);
+    PublishMenu();
     script.titleText = Sjis("ミルテア体験版");
     script.RegisterPredefined();
     script.saveEnabled = script.loadEnabled = 0;
@@ -101,25 +108,41 @@ void Engine::ReportIfNothingToPlay() {
     ShowMessage(platform, Sjis("エラー"), text + Sjis("ウィンドウを閉じると終了します。"));
 }
 
+namespace {
+
+// The settings the sound and the text keep copies of, each handed to `copy(layer, setting)`.
+template <class Copy>
+void EachLayerSetting(SystemSettings& s, SoundSettings& so, TextState& t, Copy copy) {
+    copy(so.musicOn, s.musicOn);
+    copy(so.voiceOn, s.voiceOn);
+    copy(so.effectOn, s.effectOn);
+    copy(so.musicVolume, s.musicVolume);
+    copy(so.voiceVolume, s.voiceVolume);
+    copy(so.effectVolume, s.effectVolume);
+    copy(so.fadeMusic, s.fadeMusic);
+    copy(so.lowerMusicDuringVoice, s.lowerMusicDuringVoice);
+    copy(so.stopVoiceOnClick, s.stopVoiceOnClick);
+    copy(so.voiceGroups, s.voiceGroups);
+    copy(so.characterVolume, s.characterVolume);
+    copy(so.characterOn, s.characterOn);
+    copy(t.speedLevel, s.textSpeed);
+    copy(t.antiAlias, s.antiAlias);
+    copy(t.fontSize, s.fontSize);
+    copy(t.faceName, s.faceName);
+}
+
+}  // namespace
+
 void Engine::ApplySettings() {
-    SoundSettings& so = sound.settings;
-    so.musicOn = settings.musicOn;
-    so.voiceOn = settings.voiceOn;
-    so.effectOn = settings.effectOn;
-    so.musicVolume = settings.musicVolume;
-    so.voiceVolume = settings.voiceVolume;
-    so.effectVolume = settings.effectVolume;
-    so.fadeMusic = settings.fadeMusic;
-    so.lowerMusicDuringVoice = settings.lowerMusicDuringVoice;
-    so.stopVoiceOnClick = settings.stopVoiceOnClick;
-    so.voiceGroups = settings.voiceGroups;
-    so.characterVolume = settings.characterVolume;
-    so.characterOn = settings.characterOn;
-    TextState& t = text.State();
-    t.speedLevel = settings.textSpeed;
-    t.antiAlias = settings.antiAlias != 0;
-    t.fontSize = settings.fontSize;
-    t.faceName = settings.faceName;
+    EachLayerSetting(settings, sound.settings, text.State(), [](auto& layer, const auto& setting) {
+        layer = static_cast<std::remove_reference_t<decltype(layer)>>(setting);
+    });
+}
+
+void Engine::CollectSettings() {
+    EachLayerSetting(settings, sound.settings, text.State(), [](const auto& layer, auto& setting) {
+        setting = static_cast<std::remove_reference_t<decltype(setting)>>(layer);
+    });
 }
 
 void Engine::RegisterCommands() {
@@ -154,6 +177,8 @@ void Engine::Shutdown() {
     m_started = false;
     SaveReadMarks();
     SaveGlobals();
+    CollectSettings();
+    SaveSystemSettings(platform, gameDir, settings);
     // The sound manager first: its feeders are joined before anything they use goes away.
     sound.manager.ReleaseSound();
 }
@@ -165,6 +190,12 @@ void Engine::SaveReadMarks() {
 
 void Engine::SaveGlobals() {
     qor::SaveGlobals(platform, gameDir, script.Globals());
+}
+
+void Engine::PublishMenu() {
+    if (menu.Revision() == m_publishedMenu) return;
+    m_publishedMenu = menu.Revision();
+    platform.video().SetMenuBar(menu.Bar());
 }
 
 bool Engine::Pump() {

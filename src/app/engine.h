@@ -16,6 +16,7 @@
 #include "app/adapters/script_text.h"
 #include "app/adapters/sound_host.h"
 #include "app/adapters/text_host.h"
+#include "app/display_modes.h"
 #include "app/menu_model.h"
 #include "app/window_skin.h"
 #include "effects/effects_layer.h"
@@ -42,17 +43,19 @@ class CWindow;
 
 class Engine {
   public:
-    // `core` runs the frame loop the adapters pump; `vectorFlag` is the application's processor
-    // flag that the pixel routines choose their arithmetic by.
+    // `core` runs the frame loop the adapters pump; `device` is the display device the display
+    // modes switch with; `vectorFlag` is the application's processor flag that the pixel routines
+    // choose their arithmetic by.
     Engine(platform::Platform& platform, CQorBase& core, CWindow& window, CKeyManager& keys,
-           std::string gameDir, const int* vectorFlag);
+           CDisplayDevice& device, std::string gameDir, const int* vectorFlag);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine initialisation of the start-up: the save folder, the archives, the sound, the
-    // screens, the load buffers, the commands, the font, the player's files and the start script.
-    // False when start-up must end (its message was shown).
+    // The engine initialisation of the start-up: the save folder, the settings, the archives,
+    // the sound, the screens and the display mode, the load buffers, the commands, the font and
+    // the menu bar, the player's files and the start script. False when start-up must end (its
+    // message was shown).
     bool Start();
     // Before the first frame: the window skin the text is shown with.
     void PrepareFirstFrame();
@@ -61,7 +64,8 @@ class Engine {
     void ReportIfNothingToPlay();
     // Nothing can be played, and the player was told: a close need not ask.
     bool NothingToPlay() const { return m_nothingToPlay; }
-    // The end of the run: the read marks and global variables saved, the sound stopped.
+    // The end of the run: the read marks, global variables and settings saved, the sound
+    // stopped.
     void Shutdown();
 
     // ---- Saved games ----
@@ -83,6 +87,8 @@ class Engine {
     // The read marks, with the current line marked, written to readal.dat.
     void SaveReadMarks();
     void SaveGlobals();
+    // The menu bar handed to the platform when its items changed since it last was.
+    void PublishMenu();
 
     // ---- What several adapters do alike ----
     // One pass of the frame loop's message handling and pacing; false once the program closes.
@@ -124,6 +130,8 @@ class Engine {
     WindowCells cells;
     CMessageText text;
     MenuModel menu;
+    DisplayModes display;
+    bool dialogOpen = false;  // a settings dialog runs
     PlayerActionState actionState;
     adapters::ActionHost actionHost{*this};
     CPlayerActions actions{keys, actionHost, actionState};
@@ -133,11 +141,14 @@ class Engine {
     void RegisterCommands();
     // The load's fade of the restored screen (operation code 80), then its wait state again.
     bool StepLoadFade(Operation& op);
-    // The settings reach the layers that keep their own copies: the sound and the text.
+    // The settings reach the layers that keep their own copies: the sound and the text; and
+    // come back from them before they are saved.
     void ApplySettings();
+    void CollectSettings();
     bool m_started = false;
     bool m_startFellBack = false;  // the start script's stand-in runs
     bool m_nothingToPlay = false;
+    int m_publishedMenu = 0;
 };
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 // Engine core: initialisation, frame loop, message hook and shutdown.
 #include "app/qor_base.h"
 
+#include "app/menu_commands.h"
 #include "input/logical_keys.h"
 #include "platform/text_codec.h"
 
@@ -13,11 +14,12 @@ CQorBase::CQorBase(platform::Platform& platform, AppState& appState)
 
 CQorBase::~CQorBase() = default;
 
-bool CQorBase::Init(CWindow& window, CKeyManager& keys, const std::string& gameDir,
-                    const int* vectorFlag) {
+bool CQorBase::Init(CWindow& window, CKeyManager& keys, CDisplayDevice& device,
+                    const std::string& gameDir, const int* vectorFlag) {
     m_window = &window;
     m_keys = &keys;
-    m_engine = std::make_unique<Engine>(m_platform, *this, window, keys, gameDir, vectorFlag);
+    m_engine =
+        std::make_unique<Engine>(m_platform, *this, window, keys, device, gameDir, vectorFlag);
     if (!m_engine->Start()) return false;
     m_quit = false;
     m_initialised = true;
@@ -51,16 +53,10 @@ intptr_t CQorBase::QuitConfirmation() {
 }
 
 void CQorBase::MenuCommand(int id) {
-    if (m_inMenuCommand) return;
+    // One at a time: a command arriving while a dialog of another one is open is ignored.
+    if (m_inMenuCommand || m_engine->dialogOpen) return;
     m_inMenuCommand = true;
-    switch (id) {
-        case kMenuSkipToChoice:
-            if (m_engine->frame.textAdvanceMode != kAdvanceOff)
-                m_engine->actions.SkipToChoiceToggle();
-            break;
-        default:
-            break;
-    }
+    CarryOutMenuCommand(*m_engine, id);
     m_inMenuCommand = false;
 }
 
@@ -99,6 +95,7 @@ intptr_t CQorBase::HandleMessage(const platform::Message& m) {
 }
 
 void CQorBase::ProcessPendingPlatformWork() {
+    if (m_engine) m_engine->PublishMenu();
     m_platform.video().PumpEvents(m_platform.input(), m_platform.queue());
     m_keys->ApplyGlide();
 }

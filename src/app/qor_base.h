@@ -8,6 +8,7 @@
 
 #include "app/engine.h"
 #include "app/window.h"
+#include "graphics/display_device.h"
 #include "input/key_manager.h"
 #include "input/win_hook.h"
 #include "platform/platform.h"
@@ -27,8 +28,8 @@ class CQorBase : public IWinHook {
 
     // Core initialisation; false when start-up must end. vectorFlag is the application's
     // processor flag that the pixel routines choose their arithmetic by.
-    bool Init(CWindow& window, CKeyManager& keys, const std::string& gameDir,
-              const int* vectorFlag = nullptr);
+    bool Init(CWindow& window, CKeyManager& keys, CDisplayDevice& device,
+              const std::string& gameDir, const int* vectorFlag = nullptr);
     // First-frame preparation, the frame loop, then core shutdown.
     void RunFrameLoop();
     // One pass of message removal and pacing; 0 once the quit flag is set.
@@ -49,6 +50,8 @@ class CQorBase : public IWinHook {
     FrameControl& Frame() { return m_engine->frame; }
     ScriptEngine& Script() { return m_engine->script; }
     bool QuitFlag() const { return m_quit; }
+    // Core initialisation has finished and shutdown has not begun.
+    bool Started() const { return m_initialised; }
     const uint32_t* FrontScreen() const {
         return m_engine ? reinterpret_cast<const uint32_t*>(m_engine->screens.front.Bits())
                         : nullptr;

@@ -88,7 +88,13 @@ int CKeyManager::ScanCodesFor(uint32_t key, int codes[2]) {
 void CKeyManager::RefreshCursorPoint() {
     if (m_decideHeld || m_cancelHeld) return;
     const auto& in = m_platform.input();
-    m_point = {in.cursorX, in.cursorY};
+    m_point = {in.cursorX, in.cursorY - m_pictureTop};
+}
+
+void CKeyManager::WarpTo(Point p) {
+    m_platform.video().WarpCursor(p.x, p.y + m_pictureTop);
+    m_platform.input().cursorX = p.x;
+    m_platform.input().cursorY = p.y + m_pictureTop;
 }
 
 bool CKeyManager::ButtonDown(int button) const {
@@ -116,11 +122,7 @@ int CKeyManager::IsPressed(uint32_t key, Point* point) {
 }
 
 void CKeyManager::ApplyGlide() {
-    if (auto p = m_mouse.TakeWarp()) {
-        m_platform.video().WarpCursor(p->x, p->y);
-        m_platform.input().cursorX = p->x;
-        m_platform.input().cursorY = p->y;
-    }
+    if (auto p = m_mouse.TakeWarp()) WarpTo(*p);
 }
 
 intptr_t CKeyManager::HandleMessage(const platform::Message& m) {

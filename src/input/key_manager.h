@@ -29,8 +29,14 @@ class CKeyManager : public IWinHook {
         m_boundsW = width;
         m_boundsH = height;
     }
+    // Where the picture's area starts in the window's client area: below the menu bar of the
+    // windowed mode. The cursor point and the bounds are counted from there.
+    void SetPictureTop(int y) { m_pictureTop = y; }
+    int PictureTop() const { return m_pictureTop; }
     // The cursor point from the system cursor, unless decide or cancel is held.
     void RefreshCursorPoint();
+    // Moves the system cursor to a point of the picture's area.
+    void WarpTo(Point p);
     Point CursorPoint() const { return m_point; }
     bool DecideHeld() const { return m_decideHeld; }
     bool CancelHeld() const { return m_cancelHeld; }
@@ -51,6 +57,7 @@ class CKeyManager : public IWinHook {
     Point m_point;
     bool m_decideHeld = false, m_cancelHeld = false;
     int m_boundsW = 800, m_boundsH = 600;
+    int m_pictureTop = 0;
     uint32_t m_wheel = 0;
 };
 

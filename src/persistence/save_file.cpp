@@ -20,19 +20,7 @@ std::string_view StoredText(std::string_view s) {
     return s.substr(0, s.find('\0'));
 }
 
-// The longest start of `s` that stops before its first zero byte, holds at most `max` bytes and
-// does not split a two-byte character.
-std::string_view FitText(std::string_view s, size_t max) {
-    s = StoredText(s);
-    size_t n = 0;
-    while (n < s.size()) {
-        const size_t len =
-            platform::IsSjisLead(static_cast<unsigned char>(s[n])) && n + 1 < s.size() ? 2 : 1;
-        if (n + len > max) break;
-        n += len;
-    }
-    return s.substr(0, n);
-}
+using platform::FitSjis;
 
 // Appends words, fields and strings, and notes each place where the file cannot hold what it
 // was given, naming the record being written.
@@ -52,7 +40,7 @@ class Writer {
     void Packed(PackedBytes b) { m_w.U32(Pack(b)); }
     void Zeros(size_t n) { m_w.Zeros(n); }
     void Fixed(std::string_view s, size_t size, std::string_view field) {
-        const std::string_view kept = FitText(s, size - 1);
+        const std::string_view kept = FitSjis(s, size - 1);
         if (kept.size() != s.size())
             Note(field, "cut to " + std::to_string(kept.size()) + " of " +
                             std::to_string(s.size()) + " bytes");
@@ -61,7 +49,7 @@ class Writer {
     // A picture name that leads a record of a run ended by `closing`: a name that reads as that
     // tag would end the run, so it is stored empty.
     void LeadingName(std::string_view s, size_t size, const save_format::Tag& closing) {
-        if (FitText(s, size - 1) == closing.name) {
+        if (FitSjis(s, size - 1) == closing.name) {
             Note("picture",
                  std::string("stored empty: the name reads as the ") + closing.name + " tag");
             s = {};

@@ -1,11 +1,16 @@
 // The player's settings ("system.dat"): display mode, sound switches and volumes, text speed and
 // font, skipping, automatic advance, cursor movement, window opacity and the per-character voices,
-// with their defaults. The engine owns one and hands each value to the layer that reads it.
+// with their defaults, and the settings file they are kept in between runs. The engine owns one
+// and hands each value to the layer that reads it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace qor {
 
@@ -41,5 +46,28 @@ struct SystemSettings {
         return a;
     }
 };
+
+// The file holds one record of exactly this many bytes; a face name keeps at most 31 bytes.
+inline constexpr size_t kSettingsRecordBytes = 1292;
+inline constexpr size_t kMaxFaceNameBytes = 31;
+
+// The whole record: the face name in a field of 4n bytes (n = (length + 4) / 4) that moves the
+// fields behind it, zeros after the last field.
+std::vector<uint8_t> EncodeSystemSettings(const SystemSettings& s);
+// Takes the fields the bytes hold over `s` (only the record's own bytes are looked at). A field
+// that the bytes end inside, or whose value lies outside its range, keeps the value `s` had; a
+// face name without its zero within its 32 bytes keeps the old name and everything behind it.
+void DecodeSystemSettings(std::span<const uint8_t> bytes, SystemSettings& s);
+
+std::string SystemSettingsPath(const std::string& gameDir);
+// Reads the settings file once at start; on the first start writes the defaults, the windowed
+// resolution being the desktop's. A file that cannot be locked or made shows "システム情報の
+// ロードに失敗しました。" and leaves `s` as it was; false then.
+bool LoadSystemSettings(platform::Platform& platform, const std::string& gameDir,
+                        SystemSettings& s);
+// Writes the whole record (a temporary file renamed over the old one, under the file's lock); a
+// failure shows "システム情報のセーブに失敗しました。" and leaves the old file as it was.
+bool SaveSystemSettings(platform::Platform& platform, const std::string& gameDir,
+                        const SystemSettings& s);
 
 }  // namespace qor

@@ -18,19 +18,20 @@ namespace qor::platform {
 
 namespace {
 
-// The faces the games name most, mapped to the free faces of the same design.
+// The faces the games name most, mapped to the free faces of the same design. The fixed-pitch
+// gothic, the default face, is whichever Japanese fixed-pitch face fontconfig prefers here.
 struct KnownFace {
     const char* name;
     const char* family;
 };
 constexpr KnownFace kKnownFaces[] = {
-    {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},
+    {"ＭＳ ゴシック", "monospace"},    {"MS Gothic", "monospace"},
     {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
     {"MS UI Gothic", "IPAPGothic"},    {"ＭＳ 明朝", "IPAMincho"},
     {"MS Mincho", "IPAMincho"},        {"ＭＳ Ｐ明朝", "IPAPMincho"},
     {"MS PMincho", "IPAPMincho"},
 };
-constexpr const char* kFallbackFamily = "IPAGothic";
+constexpr const char* kFallbackFamily = "monospace";
 
 // Decodes the first code point of a UTF-8 text; 0 when there is none.
 char32_t FirstCodePoint(std::string_view s) {

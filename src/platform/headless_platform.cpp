@@ -105,6 +105,23 @@ class HeadlessVideo final : public IVideo {
         return false;
     }
     void RestoreDisplayMode() override {}
+    void SetFullScreen(bool) override {}
+    void Minimise() override { m_minimised = true; }
+    void Restore() override { m_minimised = false; }
+    bool IsMinimised() const override { return m_minimised; }
+
+    // No bar is drawn: its items are only there to be clicked by the input script.
+    void SetMenuBar(const MenuBar& bar) override { m_menuBar = bar; }
+    void PlaceMenuBar(MenuBarPlace) override {}
+    int MenuBarHeight() const override { return 0; }
+    // Nobody answers a dialog: it stays open while the messages already queued are handled,
+    // then closes as with its close box.
+    void RunDialog(Dialog& dialog, IDialogHandler& handler) override {
+        for (int i = 0; i < kMaxDialogMessages && !dialog.done && handler.Idle(); ++i) {
+        }
+        if (!dialog.done) handler.OnCancel(dialog);
+    }
+
     void WarpCursor(int x, int y) override {
         m_cursorX = x;
         m_cursorY = y;
@@ -178,6 +195,17 @@ class HeadlessVideo final : public IVideo {
             case K::Text:
                 if (auto sjis = Utf8ToSjis(ev.text)) input.committedText += *sjis;
                 break;
+            case K::Menu:
+                // As a click on the item: the menu's loop ends, then the command arrives.
+                if (FindEnabledItem(m_menuBar, ev.menuId)) {
+                    queue.Post({Msg::ExitMenuLoop});
+                    queue.Post({Msg::Command, static_cast<uintptr_t>(ev.menuId)});
+                } else {
+                    std::fprintf(
+                        stderr, "qor: menu %d is no item of the menu bar that can be clicked now\n",
+                        ev.menuId);
+                }
+                break;
             case K::Close:
                 queue.Post({Msg::Close});
                 break;
@@ -190,7 +218,10 @@ class HeadlessVideo final : public IVideo {
     std::vector<Release> m_releases;
     std::vector<Shot> m_shots;
     std::vector<uint32_t> m_front;
-    bool m_hasWindow = false, m_visible = false, m_warped = false;
+    static constexpr int kMaxDialogMessages = 1000;
+
+    bool m_hasWindow = false, m_visible = false, m_warped = false, m_minimised = false;
+    MenuBar m_menuBar;
     int m_cursorX = 0, m_cursorY = 0;
     int m_windowX = 0, m_windowY = 0;
 };

@@ -99,6 +99,9 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
             std::string rest;
             std::getline(in, rest);
             ev.text = rest.substr(std::min(rest.size(), rest.find_first_not_of(' ')));
+        } else if (action == "menu") {
+            ev.kind = InputEvent::Kind::Menu;
+            if (!(in >> ev.menuId)) return fail("menu needs ID");
         } else if (action == "close") {
             ev.kind = InputEvent::Kind::Close;
         } else {

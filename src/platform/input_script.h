@@ -9,13 +9,14 @@
 namespace qor::platform {
 
 struct InputEvent {
-    enum class Kind { Click, RightClick, Move, Key, Down, Up, Wheel, Text, Close };
+    enum class Kind { Click, RightClick, Move, Key, Down, Up, Wheel, Text, Menu, Close };
     uint32_t ms = 0;
     Kind kind = Kind::Key;
     bool hasPoint = false;
     int x = 0, y = 0;
     int scanCode = 0;  // Key, Down, Up
     int wheel = 0;     // notches, positive away from the user
+    int menuId = 0;    // Menu: the command of the item clicked
     std::string text;  // UTF-8
 };
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "platform/imgui_sdl_renderer.h"
+#include "platform/imgui_window_ui.h"
 #include "platform/platform.h"
 #include "platform/recorded_boxes.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_presenter.h"
 #include "platform/shots.h"
+#include "platform/system_fonts.h"
 #include "platform/text_codec.h"
 
 namespace qor::platform {
@@ -30,28 +31,19 @@ class SdlVideo final : public IVideo {
 
     SDL_Window* Window() const { return m_window; }
 
-    // A box drawn over the picture once the renderer exists; `shown` false when it could not be.
+    // A box drawn over the picture once the window exists; `shown` false when it could not be.
     BoxAnswer ShowBox(const std::string& caption, const std::string& body, BoxButtons buttons,
                       bool& shown) {
         shown = false;
-        if (!m_presenter) return BoxAnswer::Cancel;
-        SDL_Texture* picture = nullptr;
-        SDL_Renderer* renderer = m_presenter->BoxRenderer(m_front.data(), picture);
-        if (!renderer) return BoxAnswer::Cancel;
-        if (!m_boxHost || m_boxRenderer != renderer) {
-            m_boxHost = ImGuiBoxHost::Create(m_window, renderer, *m_presenter);
-            m_boxRenderer = renderer;
-        }
-        if (!m_boxHost) return BoxAnswer::Cancel;
+        WindowUi* ui = PreparedUi();
+        if (!ui) return BoxAnswer::Cancel;
         // During start-up the window is still hidden: a box drawn into it could not be seen, and
         // its modal loop would wait for ever for an answer.
         SDL_ShowWindow(m_window);
         shown = true;
-        const SDL_Rect fit = FitRect();
-        const BoxAnswer a =
-            m_boxHost->Show(picture, m_scaled ? &fit : nullptr, caption, body, buttons);
-        m_presenter->ChangedAll();
-        m_dirty = true;
+        Frames frames(*this, false);
+        const BoxAnswer a = ui->ShowBox(frames, caption, body, buttons);
+        AfterUi();
         return a;
     }
 
@@ -64,13 +56,14 @@ class SdlVideo final : public IVideo {
             DestroyMainWindow();
             return false;
         }
+        // The controls need a Japanese font; without one there is no menu bar to draw.
+        m_hasUiFont = UiFontFile().has_value();
         m_dirty = true;
         return true;
     }
 
     void DestroyMainWindow() override {
-        m_boxHost.reset();
-        m_boxRenderer = nullptr;
+        m_ui.reset();
         m_presenter.reset();
         if (m_window) SDL_DestroyWindow(m_window);
         m_window = nullptr;
@@ -151,6 +144,7 @@ class SdlVideo final : public IVideo {
     }
 
     void SetScaledPresentation(bool on, Rect fit) override {
+        if (on == m_scaled && fit == m_fit) return;
         m_scaled = on;
         m_fit = fit;
         if (m_presenter) m_presenter->ChangedAll();
@@ -180,9 +174,59 @@ class SdlVideo final : public IVideo {
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0;
     }
     void RestoreDisplayMode() override {
-        if (m_window &&
-            (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN)
+        if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                            SDL_WINDOW_FULLSCREEN) {
             SDL_SetWindowFullscreen(m_window, 0);
+            SizeWindow();
+        }
+    }
+    // As the engine's own method does it: a bare window on top of everything, over the whole
+    // display; it needs no help of a window manager.
+    void SetFullScreen(bool on) override {
+        if (!m_window || on == m_coversDisplay) return;
+        m_coversDisplay = on;
+        SDL_SetWindowBordered(m_window, on ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE);
+        if (on) {
+            const Rect d = DesktopSize();
+            SDL_SetWindowPosition(m_window, 0, 0);
+            SDL_SetWindowSize(m_window, d.width, d.height);
+        } else {
+            SizeWindow();
+        }
+        Repaint();
+    }
+    void Minimise() override {
+        if (m_window) SDL_MinimizeWindow(m_window);
+    }
+    void Restore() override {
+        if (m_window) SDL_RestoreWindow(m_window);
+    }
+    bool IsMinimised() const override {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED);
+    }
+
+    void SetMenuBar(const MenuBar& bar) override {
+        m_menuBar = bar;
+        if (m_ui) m_ui->SetMenuBar(bar);
+        Repaint();
+    }
+    void PlaceMenuBar(MenuBarPlace place) override {
+        if (place == m_menuPlace) return;
+        m_menuPlace = place;
+        SizeWindow();
+        Repaint();
+    }
+    int MenuBarHeight() const override { return m_hasUiFont ? ImGuiCanvas::kMenuBarHeight : 0; }
+    void RunDialog(Dialog& dialog, IDialogHandler& handler) override {
+        WindowUi* ui = PreparedUi();
+        if (!ui) {
+            handler.OnCancel(dialog);
+            return;
+        }
+        Frames frames(*this, false);
+        ui->RunDialog(frames, dialog, handler);
+        AfterUi();
     }
 
     void WarpCursor(int x, int y) override {
@@ -203,13 +247,118 @@ class SdlVideo final : public IVideo {
     }
 
   private:
-    SDL_Rect FitRect() const { return {m_fit.x, m_fit.y, m_fit.width, m_fit.height}; }
+    // A modal loop's frames: the window's events (its close request refused, as a second close
+    // confirmation would be) and the presenter.
+    class Frames final : public IUiFrames {
+      public:
+        Frames(SdlVideo& video, bool endOnFocusLoss)
+            : m_video(video), m_endOnFocusLoss(endOnFocusLoss), m_last(SDL_GetTicks()) {}
+        bool Next(std::vector<SDL_Event>& events) override {
+            SDL_Event e;
+            bool lost = false;
+            if (SDL_WaitEventTimeout(&e, 30)) {
+                do {
+                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
+                        continue;
+                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                        lost = true;
+                    events.push_back(e);
+                } while (SDL_PollEvent(&e));
+            }
+            return !(lost && m_endOnFocusLoss);
+        }
+        float Elapsed() override {
+            const uint32_t now = SDL_GetTicks();
+            const float s = static_cast<float>(now - m_last) / 1000.0f;
+            m_last = now;
+            return s;
+        }
+        void Show(SDL_Surface* frame) override {
+            if (m_video.m_presenter) m_video.m_presenter->PresentFrame(frame);
+        }
+
+      private:
+        SdlVideo& m_video;
+        bool m_endOnFocusLoss;
+        uint32_t m_last;
+    };
+
+    void Repaint() {
+        if (m_presenter) m_presenter->ChangedAll();
+        m_dirty = true;
+    }
+
+    bool CoversDisplay() const {
+        return m_window &&
+               (m_coversDisplay || (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN));
+    }
+    bool BarAbove() const { return m_menuPlace == MenuBarPlace::Above && MenuBarHeight() > 0; }
+    // A framed window is the picture's size, with the menu bar above it when it is there.
+    void SizeWindow() {
+        if (!m_window || CoversDisplay()) return;
+        SDL_SetWindowSize(m_window, kWidth, kHeight + (BarAbove() ? MenuBarHeight() : 0));
+    }
+    SDL_Rect PictureRect() const {
+        if (m_scaled) return {m_fit.x, m_fit.y, m_fit.width, m_fit.height};
+        return {0, BarAbove() ? MenuBarHeight() : 0, kWidth, kHeight};
+    }
+
+    // The controls, made when first needed, at the window's size and over its picture.
+    WindowUi* PreparedUi() {
+        if (!m_window || !m_presenter || !m_hasUiFont) return nullptr;
+        int w = kWidth, h = kHeight;
+        SDL_GetWindowSize(m_window, &w, &h);
+        if (!m_ui) {
+            m_ui = WindowUi::Create(w, h);
+            if (!m_ui) {
+                m_hasUiFont = false;
+                return nullptr;
+            }
+            m_ui->SetMenuBar(m_menuBar);
+        }
+        m_ui->Resize(w, h);
+        m_ui->SetPicture(m_front.data(), PictureRect());
+        m_ui->PlaceMenuBar(m_menuPlace);
+        return m_ui.get();
+    }
+    void AfterUi() {
+        Repaint();
+        Draw();
+    }
 
     void Draw() {
         if (!m_presenter) return;
-        const SDL_Rect fit = FitRect();
-        m_presenter->Present(m_front.data(), m_scaled ? &fit : nullptr);
+        BarPicture bar;
+        const bool withBar = m_menuPlace != MenuBarPlace::None && !m_menuBar.empty();
+        if (withBar) {
+            if (WindowUi* ui = PreparedUi()) {
+                int w = kWidth;
+                SDL_GetWindowSize(m_window, &w, nullptr);
+                const std::vector<uint32_t>& pixels = ui->ClosedBar(w);
+                bar = {pixels.data(), w, ImGuiCanvas::kMenuBarHeight};
+            }
+        }
+        m_presenter->Present(m_front.data(), PictureRect(), bar.pixels ? &bar : nullptr);
         m_dirty = false;
+    }
+
+    // A click on the bar or Alt on its own opens the first menu; the game waits meanwhile.
+    void OpenMenu(const std::vector<SDL_Event>& opening, bool keyboard, InputState& input,
+                  MessageQueue& queue) {
+        if (m_menuBar.empty()) return;
+        WindowUi* ui = PreparedUi();
+        if (!ui) return;
+        Frames frames(*this, true);
+        const int id = ui->RunMenu(frames, opening, keyboard);
+        // What was pressed or let go while the menu was open is not the game's.
+        input.ClearHeld();
+        queue.Post({Msg::ExitMenuLoop});
+        if (id) queue.Post({Msg::Command, static_cast<uintptr_t>(id)});
+        AfterUi();
+    }
+    bool OnMenuBar(int y) const {
+        return m_menuPlace != MenuBarPlace::None && !m_menuBar.empty() && y >= 0 &&
+               y < MenuBarHeight();
     }
 
     // The game polls the input state once a pass, so a press and release that arrive together
@@ -253,20 +402,36 @@ class SdlVideo final : public IVideo {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         queue.Post({Msg::ActivateApp, 1});
-                        queue.Post({Msg::Activate, kActivateActive});
+                        queue.Post(
+                            {Msg::Activate, kActivateActive | (IsMinimised() ? 1u << 16 : 0u)});
+                        break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        // The maximise box toggles full screen instead of maximising.
+                        SDL_RestoreWindow(m_window);
+                        queue.Post({Msg::SysCommand, kScMaximize});
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        m_minimised = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (m_minimised) queue.Post({Msg::SysCommand, kScRestore});
+                        m_minimised = false;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         input.ClearHeld();
+                        m_altAlone = false;  // Alt went to another window with what followed
                         queue.Post({Msg::Activate, kActivateInactive});
                         queue.Post({Msg::ActivateApp, 0});
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        // The picture and the mouse both work on the window's own 800x600: a
-                        // window made larger or smaller from outside goes back to that size.
-                        if (!m_scaled && (e.window.data1 != kWidth || e.window.data2 != kHeight))
-                            SDL_SetWindowSize(m_window, kWidth, kHeight);
-                        if (m_presenter) m_presenter->ChangedAll();
-                        m_dirty = true;
+                        // The picture and the mouse both work on the window's own 800x600 (and
+                        // the bar above it): a window made larger or smaller from outside goes
+                        // back to that size.
+                        if (!CoversDisplay() &&
+                            (e.window.data1 != kWidth ||
+                             e.window.data2 != kHeight + (BarAbove() ? MenuBarHeight() : 0)))
+                            SizeWindow();
+                        Repaint();
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (m_presenter) m_presenter->ChangedAll();
@@ -279,12 +444,28 @@ class SdlVideo final : public IVideo {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                const int code = ScanCodeFromSdl(e.key.keysym.scancode);
-                if (code) SetHeld(input.keys[code], code, e.type == SDL_KEYDOWN);
-                if (e.type == SDL_KEYUP) {
-                    const bool alt = e.key.keysym.scancode == SDL_SCANCODE_LALT ||
-                                     e.key.keysym.scancode == SDL_SCANCODE_RALT;
+                const SDL_Scancode sc = e.key.keysym.scancode;
+                const bool alt = sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT;
+                const bool down = e.type == SDL_KEYDOWN;
+                // Alt with Enter toggles full screen, as the maximise box does; the game does not
+                // see that Enter.
+                if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                    (e.key.keysym.mod & KMOD_ALT)) {
+                    m_altAlone = false;
+                    if (!e.key.repeat) queue.Post({Msg::SysCommand, kScMaximize});
+                    break;
+                }
+                if (down && !e.key.repeat) m_altAlone = alt;
+                const int code = ScanCodeFromSdl(sc);
+                if (code) SetHeld(input.keys[code], code, down);
+                if (!down) {
                     queue.Post({alt ? Msg::SysKeyUp : Msg::KeyUp, alt ? kVkMenu : 0u});
+                    // Alt pressed and let go on its own opens the menu, as a window's menu bar
+                    // takes the keyboard.
+                    if (alt && m_altAlone) {
+                        m_altAlone = false;
+                        OpenMenu({}, true, input, queue);
+                    }
                 }
                 break;
             }
@@ -294,6 +475,12 @@ class SdlVideo final : public IVideo {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                m_altAlone = false;
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+                    OnMenuBar(e.button.y)) {
+                    OpenMenu({e}, false, input, queue);
+                    break;
+                }
                 const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
@@ -325,8 +512,13 @@ class SdlVideo final : public IVideo {
     SDL_Window* m_window = nullptr;
     std::unique_ptr<SdlPresenter> m_presenter;
     bool m_dirty = false;
-    std::unique_ptr<ImGuiBoxHost> m_boxHost;
-    SDL_Renderer* m_boxRenderer = nullptr;  // the renderer the box host was made for
+    std::unique_ptr<WindowUi> m_ui;
+    bool m_hasUiFont = false;
+    MenuBar m_menuBar;
+    MenuBarPlace m_menuPlace = MenuBarPlace::None;
+    bool m_altAlone = false;       // Alt is down with no other key or click since
+    bool m_coversDisplay = false;  // the scaled method's bare window over the display
+    bool m_minimised = false;
     std::array<uint32_t, kButtonSlot + 3> m_downAt{};
     std::array<bool, kButtonSlot + 3> m_releasePending{};
     bool m_scaled = false;

@@ -14,6 +14,37 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
+bool IsWhole(const SDL_Rect& where) {
+    return where.w == kWidth && where.h == kHeight;
+}
+
+// A streaming texture of the given size on `renderer`, made again when the size changes.
+class SizedTexture {
+  public:
+    SizedTexture() = default;
+    SizedTexture(const SizedTexture&) = delete;
+    SizedTexture& operator=(const SizedTexture&) = delete;
+    ~SizedTexture() { Drop(); }
+    SDL_Texture* For(SDL_Renderer* renderer, int w, int h) {
+        if (m_texture && (m_w != w || m_h != h)) Drop();
+        if (!m_texture) {
+            m_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+            m_w = w;
+            m_h = h;
+        }
+        return m_texture;
+    }
+    void Drop() {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = nullptr;
+    }
+
+  private:
+    SDL_Texture* m_texture = nullptr;
+    int m_w = 0, m_h = 0;
+};
+
 // An accelerated renderer: the picture lives in a streaming texture; every present draws the whole
 // texture (a GPU does that for nothing).
 class TexturePresenter final : public SdlPresenter {
@@ -21,6 +52,9 @@ class TexturePresenter final : public SdlPresenter {
     TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture)
         : m_renderer(renderer), m_texture(texture) {}
     ~TexturePresenter() override {
+        // The textures go before the renderer they were made on.
+        m_bar.Drop();
+        m_frame.Drop();
         SDL_DestroyTexture(m_texture);
         SDL_DestroyRenderer(m_renderer);
     }
@@ -30,33 +64,41 @@ class TexturePresenter final : public SdlPresenter {
         SDL_UpdateTexture(m_texture, &dr, &picture[r.y * kWidth + r.x], kWidth * 4);
     }
     void ChangedAll() override {}
-    void Present(const uint32_t*, const SDL_Rect* fit) override {
+    void Present(const uint32_t*, const SDL_Rect& where, const BarPicture* bar) override {
         // Unscaled, the picture stays at its own size whatever the window's.
-        const SDL_Rect whole{0, 0, kWidth, kHeight};
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, fit ? fit : &whole);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &where);
+        if (bar) {
+            if (SDL_Texture* t = m_bar.For(m_renderer, bar->width, bar->height)) {
+                SDL_UpdateTexture(t, nullptr, bar->pixels, bar->width * 4);
+                const SDL_Rect to{0, 0, bar->width, bar->height};
+                SDL_RenderCopy(m_renderer, t, nullptr, &to);
+            }
+        }
         SDL_RenderPresent(m_renderer);
     }
-    SDL_Renderer* BoxRenderer(const uint32_t*, SDL_Texture*& texture) override {
-        texture = m_texture;
-        return m_renderer;
+    void PresentFrame(SDL_Surface* frame) override {
+        SDL_Texture* t = m_frame.For(m_renderer, frame->w, frame->h);
+        if (!t) return;
+        SDL_UpdateTexture(t, nullptr, frame->pixels, frame->pitch);
+        SDL_RenderCopy(m_renderer, t, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
     }
-    void PresentBox() override {}
     const char* Name() const override { return "accelerated"; }
 
   private:
     SDL_Renderer* m_renderer;
     SDL_Texture* m_texture;
+    SizedTexture m_bar, m_frame;
 };
 
 // The window's own surface: changed rectangles are copied into it and only they are sent to the
 // display. No GL context exists, so no rasteriser threads run and nothing is drawn while nothing
-// changes. Boxes get a software renderer on the same surface when they need one.
+// changes.
 class SurfacePresenter final : public SdlPresenter {
   public:
     explicit SurfacePresenter(SDL_Window* window) : m_window(window) {}
-    ~SurfacePresenter() override { DropBoxRenderer(); }
 
     void Changed(const uint32_t*, Rect r) override {
         if (m_all) return;
@@ -68,31 +110,38 @@ class SurfacePresenter final : public SdlPresenter {
     }
     void ChangedAll() override { m_all = true; }
 
-    void Present(const uint32_t* picture, const SDL_Rect* fit) override {
+    void Present(const uint32_t* picture, const SDL_Rect& where, const BarPicture* bar) override {
         SDL_Surface* target = SDL_GetWindowSurface(m_window);
         if (!target) return;
         if (target != m_target) {  // a new surface (first use, or the window changed size)
             m_target = target;
             m_all = true;
-            DropBoxRenderer();
         }
         SDL_Surface* source =
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture), kWidth, kHeight, 32,
                                                kWidth * 4, SDL_PIXELFORMAT_RGB888);
         if (!source) return;
-        if (fit) {
+        if (m_all || !IsWhole(where)) {
             SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-            SDL_Rect to = *fit;
-            SDL_BlitScaled(source, nullptr, target, &to);
-            SDL_UpdateWindowSurface(m_window);
-        } else if (m_all) {
-            SDL_Rect whole{0, 0, kWidth, kHeight};
-            SDL_BlitSurface(source, &whole, target, &whole);
+            SDL_Rect to = where;
+            if (IsWhole(where))
+                SDL_BlitSurface(source, nullptr, target, &to);
+            else
+                SDL_BlitScaled(source, nullptr, target, &to);
+            DrawBar(target, bar);
             SDL_UpdateWindowSurface(m_window);
         } else if (!m_rects.empty()) {
-            for (SDL_Rect r : m_rects) {
-                SDL_Rect to = r;
+            bool underBar = false;
+            for (SDL_Rect& r : m_rects) {
+                SDL_Rect to{r.x + where.x, r.y + where.y, r.w, r.h};
                 SDL_BlitSurface(source, &r, target, &to);
+                r = to;
+                underBar = underBar || (bar && r.y < bar->height);
+            }
+            // What was drawn under a bar over the picture goes under it again.
+            if (underBar) {
+                DrawBar(target, bar);
+                m_rects.push_back({0, 0, bar->width, bar->height});
             }
             SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(),
                                          static_cast<int>(m_rects.size()));
@@ -102,44 +151,34 @@ class SurfacePresenter final : public SdlPresenter {
         m_all = false;
     }
 
-    SDL_Renderer* BoxRenderer(const uint32_t* picture, SDL_Texture*& texture) override {
+    void PresentFrame(SDL_Surface* frame) override {
         SDL_Surface* target = SDL_GetWindowSurface(m_window);
-        if (!target) return nullptr;
-        if (target != m_target || !m_boxRenderer) {
-            DropBoxRenderer();
-            m_target = target;
-            m_boxRenderer = SDL_CreateSoftwareRenderer(target);
-            if (m_boxRenderer)
-                m_boxTexture = SDL_CreateTexture(m_boxRenderer, SDL_PIXELFORMAT_RGB888,
-                                                 SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-            if (!m_boxTexture) DropBoxRenderer();
-            if (!m_boxRenderer) return nullptr;
-        }
-        SDL_UpdateTexture(m_boxTexture, nullptr, picture, kWidth * 4);
-        texture = m_boxTexture;
-        m_all = true;  // what the box covered comes back whole
-        return m_boxRenderer;
+        if (!target) return;
+        m_target = target;
+        SDL_BlitSurface(frame, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(m_window);
+        m_all = true;  // what the frame covered comes back whole
     }
-    void PresentBox() override { SDL_UpdateWindowSurface(m_window); }
     const char* Name() const override { return "software"; }
 
   private:
     // Beyond this many rectangles in one present the whole picture goes.
     static constexpr size_t kMaxRects = 32;
 
-    void DropBoxRenderer() {
-        if (m_boxTexture) SDL_DestroyTexture(m_boxTexture);
-        if (m_boxRenderer) SDL_DestroyRenderer(m_boxRenderer);
-        m_boxTexture = nullptr;
-        m_boxRenderer = nullptr;
+    static void DrawBar(SDL_Surface* target, const BarPicture* bar) {
+        if (!bar) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(bar->pixels),
+                                                            bar->width, bar->height, 32,
+                                                            bar->width * 4, SDL_PIXELFORMAT_RGB888);
+        if (!s) return;
+        SDL_BlitSurface(s, nullptr, target, nullptr);
+        SDL_FreeSurface(s);
     }
 
     SDL_Window* m_window;
     SDL_Surface* m_target = nullptr;
     std::vector<SDL_Rect> m_rects;
     bool m_all = true;
-    SDL_Renderer* m_boxRenderer = nullptr;
-    SDL_Texture* m_boxTexture = nullptr;
 };
 
 // Whether the display renders directly on a GPU: an X server without the DRI extensions (a

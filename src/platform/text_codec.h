@@ -17,6 +17,19 @@ constexpr bool IsSjisLead(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// The longest start of `s` that stops before its first zero byte, holds at most `max` bytes and
+// does not split a two-byte character: what a zero-terminated field of the engine's files keeps.
+constexpr std::string_view FitSjis(std::string_view s, size_t max) {
+    s = s.substr(0, s.find('\0'));
+    size_t n = 0;
+    while (n < s.size()) {
+        const size_t len = IsSjisLead(static_cast<unsigned char>(s[n])) && n + 1 < s.size() ? 2 : 1;
+        if (n + len > max) break;
+        n += len;
+    }
+    return s.substr(0, n);
+}
+
 }  // namespace qor::platform
 
 namespace qor {

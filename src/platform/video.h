@@ -9,6 +9,7 @@
 #include "base/geometry.h"
 #include "platform/input_state.h"
 #include "platform/message_queue.h"
+#include "platform/window_ui.h"
 
 namespace qor::platform {
 
@@ -55,6 +56,22 @@ class IVideo {
     virtual std::vector<DisplayModeInfo> DisplayModes() const = 0;
     virtual bool ChangeDisplayMode(int width, int height, bool testOnly) = 0;
     virtual void RestoreDisplayMode() = 0;
+    // Full screen without a change of resolution: the window covers the whole display without a
+    // frame (the scaled method); off, it is a framed window of the client size again.
+    virtual void SetFullScreen(bool on) = 0;
+    virtual void Minimise() = 0;
+    virtual void Restore() = 0;
+    virtual bool IsMinimised() const = 0;
+
+    // The menu bar: its entries (kept until the next call) and where it shows. A click on an
+    // item that is not greyed posts the command message with its id, after the message that the
+    // menu's loop has ended. While a menu is open the game's loop waits, as under a native menu.
+    virtual void SetMenuBar(const MenuBar& bar) = 0;
+    virtual void PlaceMenuBar(MenuBarPlace place) = 0;
+    // The bar's height in client pixels; 0 where there is no bar to draw.
+    virtual int MenuBarHeight() const = 0;
+    // Shows a modal dialog over the picture until the handler marks it done.
+    virtual void RunDialog(Dialog& dialog, IDialogHandler& handler) = 0;
 
     virtual void WarpCursor(int clientX, int clientY) = 0;
 

@@ -28,9 +28,13 @@ VoiceTables DefaultVoiceTables() {
     VoiceTables t;
     // The demo game's cast: Minato, then Koharu, Rin and five more; the last two share the
     // controls of the first and the fourth.
-    t.male = {{"min", 1101, 1201}};
-    t.female = {{"koh", 1102, 1202}, {"rin", 1103, 1203}, {"sa", 1104, 1204},  {"yu", 1105, 1205},
-                {"mi", 1106, 1206},  {"na", 1107, 1207},  {"kha", 1102, 1202}, {"yuk", 1105, 1205}};
+    const std::string minato = Sjis("湊"), koharu = Sjis("小春"), rin = Sjis("凛"),
+                      saki = Sjis("沙希"), yui = Sjis("結衣"), misaki = Sjis("美咲"),
+                      natsu = Sjis("夏");
+    t.male = {{"min", 1101, 1201, minato}};
+    t.female = {{"koh", 1102, 1202, koharu}, {"rin", 1103, 1203, rin},   {"sa", 1104, 1204, saki},
+                {"yu", 1105, 1205, yui},     {"mi", 1106, 1206, misaki}, {"na", 1107, 1207, natsu},
+                {"kha", 1102, 1202, koharu}, {"yuk", 1105, 1205, yui}};
     t.lipSyncVoicePrefix = "koh";
     t.lipSyncSprite = "ko";
     return t;
@@ -67,6 +71,16 @@ void SoundChannels::VoiceStopped(bool wasActive, bool endPosted) {
         m_lookup.archives.voice = nullptr;
     }
     if (endPosted) LipSyncStop();
+}
+
+std::vector<int> SoundChannels::VoiceIndexesFor(int sliderId) const {
+    std::vector<int> indexes;
+    for (size_t i = 0; i < m_tables.male.size(); ++i)
+        if (m_tables.male[i].sliderId == sliderId)
+            indexes.push_back(m_lipSync.firstMaleIndex + static_cast<int>(i));
+    for (size_t i = 0; i < m_tables.female.size(); ++i)
+        if (m_tables.female[i].sliderId == sliderId) indexes.push_back(static_cast<int>(i));
+    return indexes;
 }
 
 int SoundChannels::ClassifyVoice(std::string_view oggName) const {

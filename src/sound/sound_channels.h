@@ -96,6 +96,8 @@ class SoundChannels : public ILipSyncSource, public IVoiceStopListener {
     const std::string& LastVoiceName() const { return m_lastVoiceName; }
     void SetLastVoiceName(std::string_view name);
     VoiceTables& Tables() { return m_tables; }
+    // The voice indexes the tables give the character whose sound-dialog slider is `sliderId`.
+    std::vector<int> VoiceIndexesFor(int sliderId) const;
     // The voice archive, whose file is opened for each voice and closed when it stops.
     void SetVoiceArchive(ISoundArchive* archive) { m_voiceArchive = archive; }
 

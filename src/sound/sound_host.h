@@ -16,6 +16,7 @@ struct VoicePrefix {
     std::string prefix;  // two or three ASCII letters
     int sliderId = 0;    // the character's controls in the sound dialog
     int switchId = 0;
+    std::string label;  // Shift-JIS: the character's name beside them
 };
 
 struct VoiceTables {

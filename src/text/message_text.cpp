@@ -310,6 +310,14 @@ void CMessageText::Fnt(int size, COLORREF colour, int shadowOffset, COLORREF sha
     s.glyphWidth = m_font.CellWidth();
 }
 
+void CMessageText::SelectFace(std::string_view faceSjis) {
+    TextState& s = m_state;
+    s.faceName = std::string(faceSjis);
+    CreateScreenFont(m_screen, m_font, s.faceName, s.fontSize);
+    SetScreenTextColour(m_screen, s.textColour);
+    s.glyphWidth = m_font.CellWidth();
+}
+
 void CMessageText::AppendShown(bool withNewline) {
     TextState& s = m_state;
     const size_t from = std::min(s.pageMark, s.prepared.size());

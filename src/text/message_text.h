@@ -178,6 +178,8 @@ class CMessageText : public IChoiceWindow {
 
     // The command "fnt".
     void Fnt(int size, COLORREF colour, int shadowOffset, COLORREF shadowColour);
+    // The font menu: the screen font made again of another face at the current size.
+    void SelectFace(std::string_view faceSjis);
     // The command "clrbacklog".
     void ClearBacklog();
     void CaptureBacklog(std::string_view text);

@@ -7,39 +7,17 @@
 
 #include "engine_rig.h"
 #include "test_support.h"
+#include "x_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 using qortest::Capture;
+using qortest::KillAtEnd;
+using qortest::StartXServer;
 using qortest::WaitFor;
-
-// A virtual X server on a free display (so that tests running at once never share one), its id
-// in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
-// XDG_RUNTIME_DIR=... "), or empty when it did not come up.
-std::string StartXServer(const qortest::TempDir& dir) {
-    qortest::RunCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" +
-                        (dir / "display.txt") + " >/dev/null 2>&1 & echo $! > " +
-                        (dir / "xvfb.pid"));
-    std::string display;
-    const bool up = WaitFor(
-        [&] {
-            display = qortest::ReadFile(dir / "display.txt");
-            return display.ends_with("\n");
-        },
-        10s);
-    if (!up) return {};
-    display.pop_back();
-    return "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
-}
-
-// The server and the player end with the test however it ends: one left running would keep the
-// test's output open and the test runner waiting.
-struct KillAtEnd {
-    std::string pidFiles;
-    ~KillAtEnd() { qortest::RunCommand("kill $(cat " + pidFiles + " 2>/dev/null) 2>/dev/null"); }
-};
+using qortest::WindowId;
 
 // Runs the player on the game that `makeGame` makes, in its window under a virtual X server,
 // and closes the window as a window manager's close button does: the player must ask.
@@ -52,17 +30,17 @@ void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)
     qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                         (dir / "game") + " & echo $! > " + (dir / "qor.pid"));
 
+    // The window is made at the picture's 800x600 and grows by the menu bar above the picture
+    // once the engine has set the bar up.
     std::string line;
     ASSERT_TRUE(WaitFor(
         [&] {
             line = Capture(env + "xwininfo -root -tree | grep 'ミルテア体験版'");
-            return !line.empty();
+            return line.find("800x624") != std::string::npos;
         },
         10s))
-        << "no window titled ミルテア体験版";
-    EXPECT_NE(line.find("800x600"), std::string::npos) << line;
-    const std::string window =
-        line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+        << "no window titled ミルテア体験版 of 800x624: " << line;
+    const std::string window = WindowId(line);
 
     const std::string close =
         env + "python3 " + QOR_SOURCE_DIR + "/tests/tools/x11_close_window.py " + window;
@@ -89,8 +67,8 @@ TEST(RealWindow, AScriptThatNeverWaitsLeavesTheWindowClosable) {
     ExpectTheTitledWindowAsksBeforeClosing(qortest::MakeSpinningGame);
 }
 
-// A window made larger from outside goes back to its size, and with the picture where it was a
-// click lands on the button under it, on both presenting paths.
+// A window made larger from outside goes back to its size, and with the picture where it was (below
+// the menu bar) a click lands on the button under it, on both presenting paths.
 TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
     if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && "
                             "command -v xdotool >/dev/null") != 0)
@@ -117,8 +95,7 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
                 const std::string line =
                     Capture(env + "xwininfo -root -tree | grep 'ミルテア体験版'");
                 if (line.find("0x") == std::string::npos) return false;
-                window =
-                    line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+                window = WindowId(line);
                 return true;
             },
             10s))
@@ -127,13 +104,15 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
         qortest::RunCommand(env + "xdotool windowsize " + window + " 1000 750");
         EXPECT_TRUE(WaitFor(
             [&] {
-                return Capture(env + "xwininfo -id " + window).find("Width: 800") !=
-                       std::string::npos;
+                const std::string info = Capture(env + "xwininfo -id " + window);
+                return info.find("Width: 800") != std::string::npos &&
+                       info.find("Height: 624") != std::string::npos;
             },
             5s))
             << renderer << ": the window keeps its size";
         std::this_thread::sleep_for(500ms);
-        qortest::RunCommand(env + "xdotool mousemove --window " + window + " 400 270 click 1");
+        // The picture starts below the menu bar: scene (400, 270) is 24 rows further down.
+        qortest::RunCommand(env + "xdotool mousemove --window " + window + " 400 294 click 1");
         EXPECT_TRUE(WaitFor(
             [&] {
                 return qortest::ReadFile(dir / "t.txt").find("整数変数 reg の値は 0 です。") !=

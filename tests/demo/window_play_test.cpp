@@ -116,19 +116,27 @@ TEST(DemoWindow, RealInputShowsWhatTheHeadlessRunShows) {
         },
         15s))
         << "no window titled 雪明かりの約束";
+    // The picture lies below the menu bar, which takes what the window has above 600 rows: the
+    // shots are of the picture alone, and a click at a point of the picture goes that much lower.
+    const std::string info = Capture(env + "xwininfo -id " + window);
+    const size_t height = info.find("Height: ");
+    ASSERT_NE(height, std::string::npos) << info;
+    const int bar = std::stoi(info.substr(height + 8)) - 600;
+    ASSERT_GT(bar, 0) << "no menu bar above the picture";
     auto shot = [&](const std::string& file) {
-        return RunCommand(env + "import -window " + window + " png:" + (dir / file) +
+        return RunCommand(env + "import -window " + window + " -crop 800x600+0+" +
+                          std::to_string(bar) + " +repage png:" + (dir / file) +
                           " >/dev/null 2>&1") == 0;
     };
     auto click = [&](int x, int y) {
         RunCommand(env + "xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-                   std::to_string(y) + " click 1");
+                   std::to_string(y + bar) + " click 1");
     };
     auto traceHas = [&](const std::string& what) {
         return FindEvent(ReadTrace(realTrace), what) != nullptr;
     };
 
-    RunCommand(env + "xdotool mousemove --window " + window + " 10 10");
+    RunCommand(env + "xdotool mousemove --window " + window + " 10 " + std::to_string(10 + bar));
     // The title has settled once two shots half a second apart agree.
     ASSERT_TRUE(WaitFor(
         [&] {

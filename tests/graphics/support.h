@@ -69,6 +69,14 @@ class RecordingVideo final : public platform::IVideo {
         return true;
     }
     void RestoreDisplayMode() override { ++restores; }
+    void SetFullScreen(bool) override {}
+    void Minimise() override {}
+    void Restore() override {}
+    bool IsMinimised() const override { return false; }
+    void SetMenuBar(const platform::MenuBar&) override {}
+    void PlaceMenuBar(platform::MenuBarPlace) override {}
+    int MenuBarHeight() const override { return 0; }
+    void RunDialog(platform::Dialog&, platform::IDialogHandler&) override {}
     void WarpCursor(int, int) override {}
     void PumpEvents(platform::InputState&, platform::MessageQueue&) override {}
     void WaitForEvent(uint32_t) override {}

@@ -215,4 +215,25 @@ TEST(CursorGlide, WorkerGlidesOnTheVirtualClockAndStops) {
     EXPECT_FALSE(mouse.Running());
 }
 
+// With the menu bar above the picture, the cursor point and the bounds count from below it, and a
+// warp to a point of the picture lands that much lower in the window.
+TEST(KeyManager, ThePictureBelowTheMenuBarIsWhereThePointIsCounted) {
+    auto p = Headless();
+    CKeyManager keys(*p);
+    keys.SetPictureTop(24);
+    p->input().cursorX = 100;
+    p->input().cursorY = 30;
+    keys.RefreshCursorPoint();
+    EXPECT_EQ(keys.CursorPoint(), (Point{100, 6}));
+    p->input().cursorY = 10;  // on the bar
+    p->input().buttons[0] = true;
+    EXPECT_EQ(keys.IsPressed(key::kDecide), 0);
+    p->input().buttons[0] = false;
+    keys.IsPressed(key::kDecide);
+    keys.WarpTo({50, 60});
+    EXPECT_EQ(p->input().cursorY, 84);
+    keys.RefreshCursorPoint();
+    EXPECT_EQ(keys.CursorPoint(), (Point{50, 60}));
+}
+
 }  // namespace

@@ -70,17 +70,15 @@ Point ActionHost::CursorScene() {
 }
 
 void ActionHost::WarpCursor(Point scene) {
-    const Point client = ToClient(scene, presenter);
-    m_e.platform.video().WarpCursor(client.x, client.y);
-    m_e.platform.input().cursorX = client.x;
-    m_e.platform.input().cursorY = client.y;
+    m_e.keys.WarpTo(ToClient(scene, presenter));
     m_e.keys.RefreshCursorPoint();
 }
 
 void ActionHost::GlideCursor(Point scene) {
+    // The glide runs in the picture's area, as the key manager counts the cursor point.
     const auto& in = m_e.platform.input();
-    m_e.keys.Mouse().SetTarget(scene, {in.cursorX, in.cursorY}, m_e.platform.video().IsActive(),
-                               presenter);
+    m_e.keys.Mouse().SetTarget(scene, {in.cursorX, in.cursorY - m_e.keys.PictureTop()},
+                               m_e.platform.video().IsActive(), presenter);
 }
 
 void ActionHost::CheckMenuItem(int id, bool checked) {
@@ -88,8 +86,15 @@ void ActionHost::CheckMenuItem(int id, bool checked) {
 }
 
 void ActionHost::SetBacklogMenuState(bool inBacklog) {
-    m_e.menu.keepTitleGrey = inBacklog;
-    m_e.menu.Grey(kMenuBacklogItem, inBacklog);
+    m_e.menu.KeepTitleGrey(inBacklog);
+}
+
+bool ActionHost::FullScreen() {
+    return m_e.display.FullScreen();
+}
+
+void ActionHost::ShowMenuBar(bool shown) {
+    m_e.display.ShowMenuBarOverPicture(shown);
 }
 
 void ActionHost::QuickSave() {

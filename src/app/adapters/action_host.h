@@ -50,9 +50,8 @@ class ActionHost final : public IActionHost {
     void QuickSave() override;
     bool QuickLoad() override;
     bool WindowActive() override;
-    // Full screen and its menu bar come with the display modes.
-    bool FullScreen() override { return false; }
-    void ShowMenuBar(bool) override {}
+    bool FullScreen() override;
+    void ShowMenuBar(bool shown) override;
 
     // Message windows, window buttons, script buttons and backlog buttons are the scene's.
     int WindowCount() override;
