@@ -116,8 +116,12 @@ TEST(SettingsRecord, WhatAFileLacksOrHoldsOutOfRangeKeepsItsValue) {
     for (size_t n = 0; n <= full.size(); ++n) {
         SystemSettings cut;
         DecodeSystemSettings(std::span(full).first(n), cut);
-        if (n < 0x34) EXPECT_EQ(cut.faceName, SystemSettings().faceName) << n;
-        if (n < 0x48) EXPECT_EQ(cut.fontSize, 20) << n;
+        if (n < 0x34) {
+            EXPECT_EQ(cut.faceName, SystemSettings().faceName) << n;
+        }
+        if (n < 0x48) {
+            EXPECT_EQ(cut.fontSize, 20) << n;
+        }
     }
     // A name with no zero in its 32 bytes: neither it nor what follows can be placed.
     std::vector<uint8_t> noZero = full;
