@@ -111,6 +111,9 @@ class HeadlessVideo final : public IVideo {
         m_warped = true;
     }
 
+    void StartTextInput(Rect) override { m_textInput = true; }
+    void StopTextInput() override { m_textInput = false; }
+
     void WaitForEvent(uint32_t) override { m_clock.SleepMs(1); }
 
     void PumpEvents(InputState& input, MessageQueue& queue) override {
@@ -161,11 +164,11 @@ class HeadlessVideo final : public IVideo {
             case K::Move:
                 break;
             case K::Key:
-                input.keys[ev.scanCode] = true;
+                Press(input, ev.scanCode);
                 m_releases.push_back({now + kPressMs, ev.scanCode});
                 break;
             case K::Down:
-                input.keys[ev.scanCode] = true;
+                Press(input, ev.scanCode);
                 break;
             case K::Up:
                 input.keys[ev.scanCode] = false;
@@ -176,12 +179,23 @@ class HeadlessVideo final : public IVideo {
                 break;
             }
             case K::Text:
-                if (auto sjis = Utf8ToSjis(ev.text)) input.committedText += *sjis;
+                input.committedText += Utf8ToSjisDropping(ev.text);
+                break;
+            case K::Compose:
+                input.composition = Utf8ToSjisDropping(ev.text);
                 break;
             case K::Close:
                 queue.Post({Msg::Close});
                 break;
         }
+    }
+
+    void Press(InputState& input, int scanCode) {
+        input.keys[scanCode] = true;
+        if (m_textInput)
+            input.typedKeys.push_back({static_cast<uint8_t>(scanCode),
+                                       input.keys[scan::kLeftCtrl] || input.keys[scan::kRightCtrl],
+                                       false});
     }
 
     IClock& m_clock;
@@ -190,7 +204,7 @@ class HeadlessVideo final : public IVideo {
     std::vector<Release> m_releases;
     std::vector<Shot> m_shots;
     std::vector<uint32_t> m_front;
-    bool m_hasWindow = false, m_visible = false, m_warped = false;
+    bool m_hasWindow = false, m_visible = false, m_warped = false, m_textInput = false;
     int m_cursorX = 0, m_cursorY = 0;
     int m_windowX = 0, m_windowY = 0;
 };
@@ -203,6 +217,7 @@ class HeadlessPlatform final : public Platform {
         m_audio = CreateVirtualAudioOutput(*clock, options.audioOut);
         m_clock = std::move(clock);
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
+        m_opener = CreateTracingOpener(*m_trace);
         m_video = std::make_unique<HeadlessVideo>(*m_clock, std::move(events), options.shots);
         m_boxes = std::make_unique<RecordedBoxes>(std::make_unique<HeadlessBoxes>(options.answer),
                                                   *m_trace, *m_video, /*headless=*/true);

@@ -64,6 +64,9 @@ class SdlVideo final : public IVideo {
             DestroyMainWindow();
             return false;
         }
+        // SDL starts with text input on; the input method works only while a text box has the
+        // focus.
+        SDL_StopTextInput();
         m_dirty = true;
         return true;
     }
@@ -189,6 +192,17 @@ class SdlVideo final : public IVideo {
         if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
     }
 
+    void StartTextInput(Rect area) override {
+        SDL_Rect r{area.x, area.y, area.width, area.height};
+        SDL_SetTextInputRect(&r);
+        if (!m_textInput) SDL_StartTextInput();
+        m_textInput = true;
+    }
+    void StopTextInput() override {
+        if (m_textInput) SDL_StopTextInput();
+        m_textInput = false;
+    }
+
     void WaitForEvent(uint32_t maxMs) override {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(maxMs));
     }
@@ -281,6 +295,10 @@ class SdlVideo final : public IVideo {
             case SDL_KEYUP: {
                 const int code = ScanCodeFromSdl(e.key.keysym.scancode);
                 if (code) SetHeld(input.keys[code], code, e.type == SDL_KEYDOWN);
+                if (code && e.type == SDL_KEYDOWN && m_textInput)
+                    input.typedKeys.push_back({static_cast<uint8_t>(code),
+                                               (e.key.keysym.mod & KMOD_CTRL) != 0,
+                                               (e.key.keysym.mod & KMOD_ALT) != 0});
                 if (e.type == SDL_KEYUP) {
                     const bool alt = e.key.keysym.scancode == SDL_SCANCODE_LALT ||
                                      e.key.keysym.scancode == SDL_SCANCODE_RALT;
@@ -312,7 +330,14 @@ class SdlVideo final : public IVideo {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (auto sjis = Utf8ToSjis(e.text.text)) input.committedText += *sjis;
+                if (m_textInput) input.committedText += Utf8ToSjisDropping(e.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (m_textInput) input.composition = Utf8ToSjisDropping(e.edit.text);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                if (m_textInput) input.composition = Utf8ToSjisDropping(e.editExt.text);
+                SDL_free(e.editExt.text);
                 break;
             default:
                 break;
@@ -331,6 +356,7 @@ class SdlVideo final : public IVideo {
     std::array<bool, kButtonSlot + 3> m_releasePending{};
     bool m_scaled = false;
     Rect m_fit;
+    bool m_textInput = false;
 };
 
 class SdlBoxes final : public IMessageBoxes {
@@ -398,6 +424,7 @@ class SdlPlatform final : public Platform {
                                                   *video, /*headless=*/false);
         m_video = std::move(video);
         m_audio = CreateSdlAudioOutput();
+        m_opener = CreateXdgOpener();
     }
     ~SdlPlatform() override {
         m_audio.reset();
@@ -435,6 +462,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
     // The window's close request arrives as a window event; SDL's own quit event would repeat it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A composition longer than an event's fixed text arrives whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ReportNoDisplay(SDL_GetError());
         return nullptr;

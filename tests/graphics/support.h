@@ -70,6 +70,8 @@ class RecordingVideo final : public platform::IVideo {
     }
     void RestoreDisplayMode() override { ++restores; }
     void WarpCursor(int, int) override {}
+    void StartTextInput(Rect) override {}
+    void StopTextInput() override {}
     void PumpEvents(platform::InputState&, platform::MessageQueue&) override {}
     void WaitForEvent(uint32_t) override {}
 };
