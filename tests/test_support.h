@@ -67,6 +67,35 @@ inline void MakeIdleGame(const std::string& gameDir) {
     AddWindowSkin(gameDir);
 }
 
+// A script of a test's table, and what it is.
+struct NamedScript {
+    const char* name;
+    const char* script;  // UTF-8
+};
+
+// Start scripts that never wait, in each way a game's script can: a loop, a jump back and a go
+// back into its own file. Each counts its rounds in %a.
+inline constexpr NamedScript kScriptsThatNeverWait[] = {
+    {"a while loop", "::START\nvar %a\n^wh(1==1)\n%a += 1\n^endw\n::END\n"},
+    {"a jump back", "::START\nvar %a\n:top\n%a += 1\n^jp(top)\n::END\n"},
+    {"a go back into its own file",
+     "::START\nvar %a\n^go(START.LOOP)\n::LOOP\n%a += 1\n^go(START.LOOP)\n::END\n"},
+};
+
+// A game folder whose start script never waits: it loops for ever far down a long file, as a
+// game's faulty loop would.
+inline void MakeSpinningGame(const std::string& gameDir) {
+    std::string s = "::START\r\nvar %a\r\n^go(.LOOP)\r\n";
+    for (int n = 0; n < 300; ++n) {
+        s += "::S" + std::to_string(n) + "\r\n";
+        for (int i = 0; i < 30; ++i) s += "%a = " + std::to_string(i) + "\r\n";
+        s += "^ret\r\n";
+    }
+    WriteFile(gameDir + "/txt/START.TXT",
+              s + "::LOOP\r\n^wh(1==1)\r\n%a += 1\r\n^endw\r\n::END\r\n");
+    AddWindowSkin(gameDir);
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -66,6 +66,7 @@ bool Engine::Start() {
 
     resources.buffers.Allocate();
     effects.Attach();
+    scene.SetOperationHandler(kOpLoadFade, [this](Operation& op) { return StepLoadFade(op); });
     keys.Mouse().SetEnabled(settings.cursorMovement != 0);
 
     // The script engine: the global variables and read marks, the commands of every layer, the
@@ -130,6 +131,18 @@ void Engine::RegisterCommands() {
         text.Fnt(a.Int(0), COLORREF(a.Int(1)), a.Int(2), COLORREF(a.Int(3)));
     });
     r.Register(cmd::clrbacklog, [this](const ArgumentSlots&) { text.ClearBacklog(); });
+    r.Register(cmd::float_, [this](const ArgumentSlots& a) {
+        switch (a.Int(0)) {
+            case 7:
+                QuickSave();
+                break;
+            case 8:
+                QuickLoad();
+                break;
+            default:
+                break;
+        }
+    });
 }
 
 void Engine::PrepareFirstFrame() {

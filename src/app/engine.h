@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/adapters/action_host.h"
@@ -63,6 +64,22 @@ class Engine {
     // The end of the run: the read marks and global variables saved, the sound stopped.
     void Shutdown();
 
+    // ---- Saved games ----
+    // Writes slot 0..99 or the quick slot (100) with the 400x300 thumbnail (none: the old one
+    // stays); false after a failure, its message shown. The read marks and globals are written too.
+    bool SaveGame(int slot, std::span<const uint32_t> thumbnail);
+    // Loads a slot, asking first when `confirm`; the file and the script position it names are
+    // checked whole before anything changes. False when nothing was loaded (its message shown).
+    bool LoadGame(int slot, bool confirm);
+    // The quick slot from the player's actions and "float" 7 and 8 (only while saving or
+    // loading is enabled); the quick save's thumbnail is the screen reduced to 400x300.
+    bool QuickSave();
+    bool QuickLoad();
+    // Every layer's records as a save would write them now.
+    SaveFile CurrentSave() const;
+    // The comment the save screen writes into the next save (the loaded game's after a load).
+    std::string saveComment;
+
     // The read marks, with the current line marked, written to readal.dat.
     void SaveReadMarks();
     void SaveGlobals();
@@ -114,6 +131,8 @@ class Engine {
 
   private:
     void RegisterCommands();
+    // The load's fade of the restored screen (operation code 80), then its wait state again.
+    bool StepLoadFade(Operation& op);
     // The settings reach the layers that keep their own copies: the sound and the text.
     void ApplySettings();
     bool m_started = false;

@@ -15,6 +15,7 @@ void RunFrameUpdate(FrameControl& fc, IFrameParts& parts, platform::IClock& cloc
         return;
     }
     fc.stepFlag = 0;
+    fc.frameStatements = 0;
     do {
         fc.stepRepeatRequest = 0;
         fc.stepRunning = 1;

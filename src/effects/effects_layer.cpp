@@ -86,6 +86,30 @@ void EffectsLayer::ResetForTitle() {
     m_wave.Stop();
 }
 
+void EffectsLayer::Save(SavedScreenEffects& saved) const {
+    saved.waveState = m_wave.state;
+    saved.waveForm = m_wave.state == kWaveOff ? 0
+                     : m_wave.vertical        ? 2
+                                              : 1;  // as "raster" names it
+    const ParticleLayer::Saved p = m_particles.Save();
+    saved.weatherState = p.weatherState;
+    saved.weatherKind = p.weatherKind;
+    saved.filterState = p.filterState;
+    saved.filterPicture = p.filterName;
+    saved.filterStepX = p.stepX;
+    saved.filterStepY = p.stepY;
+}
+
+void EffectsLayer::Restore(const SavedScreenEffects& saved) {
+    m_wave.Stop();
+    if (saved.waveState == kWaveStarting || saved.waveState == kWaveRunning)
+        m_wave.Command(saved.waveForm == 2 ? 2 : 1);
+    m_particles.Restore(
+        {saved.weatherState, saved.weatherKind, saved.filterState, saved.filterPicture,
+         saved.filterStepX, saved.filterStepY},
+        [this](std::string_view name, CBuffer& out) { return m_host.LoadFilter(name, out); });
+}
+
 void EffectsLayer::DrawWave(const CBuffer& overlay, const CBuffer& scene, bool advance) {
     m_wave.Draw(overlay, scene, advance);
 }

@@ -13,6 +13,7 @@
 #include "effects/raster_wave.h"
 #include "effects/screen_effects.h"
 #include "effects/sprite_effect_steps.h"
+#include "persistence/save_file.h"
 #include "scene/scene.h"
 #include "script/command_registry.h"
 
@@ -45,6 +46,13 @@ class EffectsLayer final : public ISceneEffects, private IScreenEffectsHost {
     void RegisterCommands(CommandRegistry& registry);
     // Back to the title: weather and filter off at once, the wave stopped.
     void ResetForTitle();
+
+    // ---- Saved games ----
+    // The wave, weather and scroll filter into the screen-effect record.
+    void Save(SavedScreenEffects& saved) const;
+    // After a load: a running wave starts again in its form (a stopping one stops), the weather
+    // and filter as the particle layer restores them.
+    void Restore(const SavedScreenEffects& saved);
 
     // ---- What the scene draws ----
     bool WaveRunning() override { return m_wave.Active(); }

@@ -10,6 +10,7 @@
 
 #include "graphics/buffer.h"
 #include "graphics/virtual_screen.h"
+#include "persistence/save_file.h"
 #include "platform/platform.h"
 #include "scene/scene_host.h"
 #include "scene/scene_tables.h"
@@ -21,7 +22,7 @@
 namespace qor {
 
 // Operation codes the scene starts or treats specially (the page turns are statement kinds).
-inline constexpr int kOpGauge = 76;
+inline constexpr int kOpGauge = 76, kOpLoadFade = 80;
 inline constexpr int kOpFadeFirst = 71, kOpFadeLast = 74;
 inline constexpr uint32_t kIconFrameMs = 66, kStepIntervalMs = 32;
 // The name plate stands this many rows above its window's top.
@@ -66,6 +67,14 @@ class Scene {
     // The scenario starts afresh: windows back to their origins and off, sprites, buttons and
     // gauges cleared, no fill colour.
     void ResetForScenario();
+
+    // ---- Saved games ----
+    // The windows, sprites, buttons, gauges, the current window, the fill colour and the clicked
+    // button into their records.
+    void Save(SaveFile& save) const;
+    // The records into the running tables, in order, pictures loaded again; a button with a
+    // picture comes back shown. Returns how many records found no table entry (they are dropped).
+    size_t Restore(const SaveFile& save);
 
     // ---- Commands (the argument slots as parsed) ----
     void Spr(const ArgumentSlots& a);
@@ -137,6 +146,7 @@ class Scene {
               size_t maxName);
     void LoadIcon(PictureObject& icon, std::string_view name);
     void LoadFrame(MessageWindow& w, std::string_view name, int16_t x, int16_t y);
+    void RestoreWindow(MessageWindow& w, const SavedWindow& saved);
     void DrawSprite(PictureObject& s, bool advance);
     // The backlog box's tint and the backlog frame over `part`, whose top-left corner lies at
     // (left, top) of the screen.

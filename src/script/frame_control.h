@@ -18,6 +18,7 @@ struct FrameControl {
     int stepRepeatRequest = 0;  // set by a step that wants another step in the same frame
     int stepStopRequest = 0;    // set by window commands and a return to the title
     int stepRunning = 0;        // the step-running marker
+    int frameStatements = 0;    // this frame's statements, against its budget; zeroed each frame
     uint32_t waitState = kWaitNone;
     int statementKind = 0;
     uint32_t lastSceneRender = 0;

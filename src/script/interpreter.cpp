@@ -74,8 +74,22 @@ bool SplitGoTarget(std::string_view s, std::string& file, std::string& label) {
 
 }  // namespace
 
+Node ScriptEngine::LineNode(ExecContext& ctx, int line) {
+    NamedValueList& lines = *ctx.lines;
+    if (ctx.node != lines.end()) {
+        const int here = LineOf(*ctx.node);
+        if (std::abs(line - here) < line) {
+            Node it = ctx.node;
+            for (int n = here; n < line && it != lines.end(); ++n) ++it;
+            for (int n = here; n > line && it != lines.begin(); --n) --it;
+            if (it != lines.end() && LineOf(*it) == line) return it;
+        }
+    }
+    return lines.FindIt(std::to_string(line));
+}
+
 bool ScriptEngine::SetPosition(ExecContext& ctx, int line) {
-    Node it = ctx.lines->FindIt(std::to_string(line));
+    Node it = LineNode(ctx, line);
     if (it == ctx.lines->end() && line != 0) return false;
     ctx.node = it;
     ctx.lineNo = line;
@@ -272,6 +286,7 @@ bool ScriptEngine::JumpToTarget(ExecContext& ctx, std::string_view target, bool 
         return false;
     }
     if (isGsb) {
+        if (CallTooDeep(ctx)) return false;
         NamedValue& f = ctx.frames.Append("gsb", kTagList);
         f.list = std::make_unique<NamedValueList>();
         f.list->AppendString("file", m_fileName);
@@ -295,6 +310,14 @@ bool ScriptEngine::JumpToTarget(ExecContext& ctx, std::string_view target, bool 
     return true;
 }
 
+bool ScriptEngine::CallTooDeep(const ExecContext& ctx) {
+    if (ctx.frames.size() <= kMaxCallDepth) return false;
+    Report("デバッグ", Sjis("^gsb / ^jsb の呼び出しが深すぎます。\n        "
+                            "スクリプトの実行を終了します。"));
+    StopScript();
+    return true;
+}
+
 void ScriptEngine::LoopBack(ExecContext& ctx, bool isCont) {
     Node frame = ctx.frames.end();
     for (auto it = ctx.frames.begin(); it != ctx.frames.end(); ++it)
@@ -305,7 +328,7 @@ void ScriptEngine::LoopBack(ExecContext& ctx, bool isCont) {
         return;
     }
     const int whLine = frame->i;
-    Node whNode = ctx.lines->FindIt(std::to_string(whLine));
+    Node whNode = LineNode(ctx, whLine);
     if (whNode == ctx.lines->end()) {
         ctx.frames.Remove(frame);
         return;
@@ -377,6 +400,7 @@ void ScriptEngine::RunControl(ExecContext& ctx, const char* p) {
                 return;
             }
             if (k == kw::jsb) {
+                if (CallTooDeep(ctx)) return;
                 NamedValue& f = ctx.frames.Append("jsb", kTagList);
                 f.list = std::make_unique<NamedValueList>();
                 f.list->AppendString("section", m_sectionName);

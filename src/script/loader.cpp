@@ -313,6 +313,7 @@ bool ScriptEngine::DefineMacro(std::string_view rawName, std::string_view text, 
 
 void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabel) {
     m_lines.Clear();
+    m_root.node = m_lines.end();  // the position went with the old lines
     m_sections.Clear();
     m_locals.Clear();
     m_sourceLines.clear();
@@ -352,7 +353,7 @@ void ScriptEngine::BuildTables(std::string_view text, std::string_view startLabe
 
 void ScriptEngine::FillLocalLabels(int fromLine) {
     m_locals.Clear();
-    auto it = m_lines.FindIt(std::to_string(fromLine));
+    auto it = LineNode(m_root, fromLine);
     for (int n = fromLine; it != m_lines.end() && n < 65536; ++it, ++n) {
         const std::string& l = it->s;
         if (l.starts_with("::")) break;
@@ -422,6 +423,9 @@ int ScriptEngine::LoadScript(std::string_view fileName, std::string_view startLa
     if (missing) file.text = kFallbackScript;
     LoadScriptText(std::move(file.text), fileName, startLabel);
     m_onFallback = m_onFallback || missing;
+    // Finding, reading and building a file costs far more than a statement: a jump that loads
+    // one each time round a loop must end its frame as soon as the statements of a cheap loop do.
+    m_frame.frameStatements += kLoadStatements + static_cast<int>(m_lines.size());
     return 1;
 }
 

@@ -102,19 +102,27 @@ void ScriptEngine::InterpreterStep() {
     }
     // Auto advance and the page turn of the skip modes belong to the text layer.
     m_text.StepPrelude();
-    if (m_frame.waitState != kWaitNone || m_stopped) {
-        m_stepsThisFrame = 0;
-        return;
-    }
+    if (m_frame.waitState != kWaitNone || m_stopped) return;
     m_frame.stepFlag = 1;
-    // A run of statements that never waits still ends the frame now and then, so that frames pass.
-    if (++m_stepsThisFrame > kMaxStatementsPerStep) {
-        m_stepsThisFrame = 0;
-        m_frame.stepRepeatRequest = 0;
-        return;
-    }
+    if (StepBudgetSpent()) return;
     ExecuteLine(Innermost());
-    if (!m_frame.stepRepeatRequest) m_stepsThisFrame = 0;
+}
+
+bool ScriptEngine::StepBudgetSpent() {
+    platform::IClock& clock = m_platform.clock();
+    // Statements take no time on the virtual clock: there only their count ends a frame, and the
+    // frame that used its budget is charged the budget's time, so that a run which never waits
+    // still sees the clock move on.
+    const bool virtualClock = clock.IsVirtual();
+    const uint32_t now = virtualClock ? 0 : clock.NowMs();
+    if (m_frame.frameStatements == 0) m_frameStartMs = now;
+    if (m_frame.frameStatements < kMaxStatementsPerStep && now - m_frameStartMs < kStepBudgetMs) {
+        ++m_frame.frameStatements;
+        return false;
+    }
+    if (virtualClock) clock.SleepMs(kStepBudgetMs);
+    m_frame.stepRepeatRequest = 0;
+    return true;
 }
 
 void ScriptEngine::DeclareModeGlobal(int mode) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/named_value.h"
+#include "persistence/save_file.h"
 #include "platform/platform.h"
 #include "script/arguments.h"
 #include "script/choices.h"
@@ -27,8 +28,16 @@ inline constexpr size_t kLineBufferBytes = 65536;
 inline constexpr size_t kMaxFileName = 15, kMaxSectionName = 31, kMaxMemo = 67;
 // Macro calls nested deeper than this are refused: a macro that calls itself would never end.
 inline constexpr int kMaxMacroDepth = 64;
-// Statements one frame may run; a loop without a waiting statement still lets frames pass.
+// The budget of one frame's statements, so that a run which never waits still lets frames pass:
+// at most this many statements, a script load counting kLoadStatements and one more for each line
+// it reads, and on the real clock no more than kStepBudgetMs of their time. A frame that used its
+// budget ends; the run goes on in the next frame.
 inline constexpr int kMaxStatementsPerStep = 100000;
+inline constexpr int kLoadStatements = 64;
+inline constexpr uint32_t kStepBudgetMs = 33;
+// Calls (with the loops open in them) nested deeper than this stop the script: a subroutine that
+// calls itself for ever would otherwise grow without end.
+inline constexpr size_t kMaxCallDepth = 1024;
 
 // One running script: the file's lines, or a macro body.
 struct ExecContext {
@@ -65,6 +74,17 @@ class ScriptEngine {
     void ScenarioStartStep();
     void InterpreterStep();
     void ResumeAfterLoad();
+
+    // ---- Saved games ----
+    // The position, frames, variables, named constants, choices, play mode, memo and read-text
+    // switch into their records.
+    void Save(SaveFile& save) const;
+    // The saved script file read again and positioned at its section, block and line; false, with
+    // the running tables as they were and no message, when the file, the section or the line is
+    // not there.
+    bool ResumeScript(const SavedHeader& header);
+    // The records back into the engine, after ResumeScript; the interpreter goes on from there.
+    void Restore(const SaveFile& save);
     // Declares "%Mode01" with the core's mode value, as the "global" command does.
     void DeclareModeGlobal(int modeValue);
     void BackTitle();
@@ -181,10 +201,18 @@ class ScriptEngine {
     void RunControl(ExecContext& ctx, const char* p);
     void RunChoiceBlock(const std::string& line);
     void CallMacro(NamedValue& macro);
+    // The node of a line, or the end. Lines are numbered 1, 2, ... in list order, so it is reached
+    // from the current line when that is nearer than the first: going back to the start of a
+    // loop costs the loop's length, not its distance from the top of the file.
+    NamedValueList::iterator LineNode(ExecContext& ctx, int line);
     bool SetPosition(ExecContext& ctx, int line);
     NamedValueList::iterator SkipBlock(ExecContext& ctx, NamedValueList::iterator node, int kind,
                                        bool stopAtBranch);
     void StopScript();
+    // Whether this frame's statements have used their budget; if so the frame ends here.
+    bool StepBudgetSpent();
+    // Refuses a call beyond kMaxCallDepth: reports it and stops the script.
+    bool CallTooDeep(const ExecContext& ctx);
     std::optional<std::string> ReadTarget(ExecContext& ctx, const char*& p);
     bool JumpToTarget(ExecContext& ctx, std::string_view target, bool isGsb);
     void LoopBack(ExecContext& ctx, bool isCont);
@@ -222,7 +250,7 @@ class ScriptEngine {
     OperationQueue m_ops;
     ChoiceTable m_choices;
     bool m_stopped = false;
-    int m_stepsThisFrame = 0;
+    uint32_t m_frameStartMs = 0;  // the clock at this frame's first statement
     int m_loadLine = 1, m_lineStart = 1;
     std::vector<int> m_sourceLines;
     bool m_onFallback = false;

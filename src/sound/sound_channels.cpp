@@ -334,6 +334,10 @@ void SoundChannels::CmdCvOn(std::string_view name) {
         SoundRequest("cv", name, 1, 0);
 }
 
+void SoundChannels::SetLastVoiceName(std::string_view name) {
+    m_lastVoiceName = std::string(name.substr(0, kLastVoiceNameMax));
+}
+
 void SoundChannels::CmdCvOff() {
     StopChannelSlot(kSlotVoice);
 }
@@ -417,17 +421,13 @@ void SoundChannels::BackToTitle() {
 
 SavedChannels SoundChannels::Save() const {
     SavedChannels s;
-    auto put = [](std::array<char, kSlotNameBytes>& dst, const std::string& src) {
-        dst.fill(0);
-        std::copy_n(src.begin(), std::min(src.size(), dst.size() - 1), dst.begin());
-    };
     s.bgmMode = m_memory.bgmMode;
-    s.reservedWord = m_memory.reservedWord;
-    put(s.bgmName, m_memory.bgmName);
+    s.reserved = m_memory.reservedWord;
+    s.bgmName = m_memory.bgmName;
     s.seMode = m_memory.seMode;
-    put(s.seName, m_memory.seName);
+    s.seName = m_memory.seName;
     s.envMode = m_memory.envMode;
-    put(s.envName, m_memory.envName);
+    s.envName = m_memory.envName;
     return s;
 }
 
@@ -435,11 +435,10 @@ void SoundChannels::Load(const SavedChannels& saved) {
     for (int slot = 0; slot < kSlotCount; ++slot) StopChannelSlot(slot);
     // A fade of the game left behind must not end the sounds the loaded game starts.
     for (FadeRecord& f : m_fades) f.flag = 0;
-    auto get = [](const std::array<char, kSlotNameBytes>& src) {
-        return std::string(src.data(), std::find(src.begin(), src.end(), '\0'));
-    };
+    // Names as the file holds them: at most 15 bytes.
+    auto get = [](const std::string& name) { return name.substr(0, kSlotNameBytes - 1); };
     m_memory.bgmMode = saved.bgmMode;
-    m_memory.reservedWord = saved.reservedWord;
+    m_memory.reservedWord = saved.reserved;
     m_memory.bgmName = get(saved.bgmName);
     m_memory.seMode = saved.seMode;
     m_memory.seName = get(saved.seName);

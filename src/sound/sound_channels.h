@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "persistence/save_file.h"
 #include "platform/platform.h"
 #include "script/frame_control.h"
 #include "sound/sound_host.h"
@@ -16,17 +17,6 @@
 #include "sound/sound_manager.h"
 
 namespace qor {
-
-// The channel memory as save files keep it, in their order.
-struct SavedChannels {
-    int32_t bgmMode = 0;
-    int32_t reservedWord = 0;
-    std::array<char, kSlotNameBytes> bgmName{};
-    int32_t seMode = 0;
-    std::array<char, kSlotNameBytes> seName{};
-    int32_t envMode = 0;
-    std::array<char, kSlotNameBytes> envName{};
-};
 
 // Modes: 0 none, 1 once, 2 loop; se mode 3 is once with the script waiting for effect 0. The modes
 // are atomic because the feeders read them when a looping sound wraps.
@@ -104,6 +94,7 @@ class SoundChannels : public ILipSyncSource, public IVoiceStopListener {
     const LipSyncTimeline* Current() override;
     int CurrentVoiceIndex() const { return m_voiceIndex; }
     const std::string& LastVoiceName() const { return m_lastVoiceName; }
+    void SetLastVoiceName(std::string_view name);
     VoiceTables& Tables() { return m_tables; }
     // The voice archive, whose file is opened for each voice and closed when it stops.
     void SetVoiceArchive(ISoundArchive* archive) { m_voiceArchive = archive; }

@@ -11,6 +11,7 @@
 
 #include "base/geometry.h"
 #include "graphics/draw_rect.h"
+#include "persistence/save_file.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "scene/scene_tables.h"
@@ -163,6 +164,17 @@ class CMessageText : public IChoiceWindow {
     // Window `window` was cleared by the script: when it is the current one, its page text and
     // name plate are dropped, so that no redraw shows them again.
     void ForgetPage(int window);
+
+    // ---- Saved games ----
+    // The page text, the prepared text with its read position, the continue flag and the voice of
+    // the newest backlog entry into their records.
+    void Save(SaveFile& save) const;
+    // The saved page back: the texts, the continue flag, a backlog holding only this page, the
+    // auto-advance deadline; nothing is drawn.
+    void Restore(const SaveFile& save);
+    // The current window shown and drawn with the restored page text, the pen left after it as
+    // typing had left it.
+    void RestorePage();
 
     // The command "fnt".
     void Fnt(int size, COLORREF colour, int shadowOffset, COLORREF shadowColour);

@@ -54,6 +54,7 @@ class EngineRig {
         std::string lines;
         for (const std::string& l : input) lines += l + "\n";
         WriteFile(dir / "input.txt", lines);
+        app.reset();  // an earlier run's engine goes before the platform it ran on
         qor::platform::RunOptions o;
         o.headless = true;
         o.inputFile = dir / "input.txt";
@@ -65,6 +66,15 @@ class EngineRig {
     }
     // The frame loop until the run is over; the engine's state stays for the test to look at.
     void Run() { app->Run(); }
+    // The frame loop's passes until the virtual clock reaches `ms` (the run goes on after).
+    void RunUntil(uint32_t ms) {
+        qor::CQorBase& c = core();
+        while (platform->clock().NowMs() < ms && c.FrameLoopPass()) {
+            c.Actions().InputDispatch();
+            c.FrameUpdate();
+            c.Screens().PresentFrame();
+        }
+    }
     // Start, then run.
     void Play(const std::vector<std::string>& input, uint32_t untilMs) {
         ASSERT_TRUE(Start(input, untilMs));

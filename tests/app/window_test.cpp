@@ -15,26 +15,39 @@ using namespace std::chrono_literals;
 using qortest::Capture;
 using qortest::WaitFor;
 
-// A virtual X server on a display of the test's own (from `firstDisplay` on, by process id), its
-// id in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
+// A virtual X server on a free display (so that tests running at once never share one), its id
+// in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
 // XDG_RUNTIME_DIR=... "), or empty when it did not come up.
-std::string StartXServer(const qortest::TempDir& dir, int firstDisplay) {
-    const std::string display = ":" + std::to_string(firstDisplay + getpid() % 100);
-    const std::string env = "DISPLAY=" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
-    qortest::RunCommand("Xvfb " + display +
-                        " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
+std::string StartXServer(const qortest::TempDir& dir) {
+    qortest::RunCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" +
+                        (dir / "display.txt") + " >/dev/null 2>&1 & echo $! > " +
                         (dir / "xvfb.pid"));
+    std::string display;
     const bool up = WaitFor(
-        [&] { return qortest::RunCommand(env + "xwininfo -root >/dev/null 2>&1") == 0; }, 10s);
-    return up ? env : std::string();
+        [&] {
+            display = qortest::ReadFile(dir / "display.txt");
+            return display.ends_with("\n");
+        },
+        10s);
+    if (!up) return {};
+    display.pop_back();
+    return "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
 }
 
-TEST(RealWindow, TitledWindowAsksBeforeClosing) {
-    if (qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0)
-        GTEST_SKIP() << "Xvfb is not installed";
+// The server and the player end with the test however it ends: one left running would keep the
+// test's output open and the test runner waiting.
+struct KillAtEnd {
+    std::string pidFiles;
+    ~KillAtEnd() { qortest::RunCommand("kill $(cat " + pidFiles + " 2>/dev/null) 2>/dev/null"); }
+};
+
+// Runs the player on the game that `makeGame` makes, in its window under a virtual X server,
+// and closes the window as a window manager's close button does: the player must ask.
+void ExpectTheTitledWindowAsksBeforeClosing(void (*makeGame)(const std::string&)) {
     qortest::TempDir dir;
-    qortest::MakeIdleGame(dir / "game");
-    const std::string env = StartXServer(dir, 90);
+    makeGame(dir / "game");
+    KillAtEnd killAtEnd{(dir / "xvfb.pid") + " " + (dir / "qor.pid")};
+    const std::string env = StartXServer(dir);
     ASSERT_FALSE(env.empty());
     qortest::RunCommand(env + qortest::QorBinary() + " --trace " + (dir / "t.txt") + " " +
                         (dir / "game") + " & echo $! > " + (dir / "qor.pid"));
@@ -60,9 +73,20 @@ TEST(RealWindow, TitledWindowAsksBeforeClosing) {
                    std::string::npos;
         },
         10s));
+}
 
-    qortest::RunCommand("kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
-                        ") 2>/dev/null");
+bool NoVirtualXServer() {
+    return qortest::RunCommand("command -v Xvfb >/dev/null && command -v xwininfo >/dev/null") != 0;
+}
+
+TEST(RealWindow, TitledWindowAsksBeforeClosing) {
+    if (NoVirtualXServer()) GTEST_SKIP() << "Xvfb is not installed";
+    ExpectTheTitledWindowAsksBeforeClosing(qortest::MakeIdleGame);
+}
+
+TEST(RealWindow, AScriptThatNeverWaitsLeavesTheWindowClosable) {
+    if (NoVirtualXServer()) GTEST_SKIP() << "Xvfb is not installed";
+    ExpectTheTitledWindowAsksBeforeClosing(qortest::MakeSpinningGame);
 }
 
 // A window made larger from outside goes back to its size, and with the picture where it was a
@@ -80,12 +104,8 @@ TEST(RealWindow, AResizedWindowKeepsThePictureAndTheMouseTogether) {
                    "::START\nmode(1)\n%dbg=1\nbtn(1)\nbtnset(0,\"b\",300,250,\"\",0,0)\n"
                    "btnon(0)\nbtnenable(0)\ndebug(%reg)\n:idle\nwait(100000)\n^jp(idle)\n::END\n");
         const qortest::TempDir& dir = rig.dir;
-        struct Cleanup {
-            std::string command;
-            ~Cleanup() { qortest::RunCommand(command); }
-        } cleanup{"kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
-                  ") 2>/dev/null"};
-        const std::string xserver = StartXServer(dir, 290);
+        KillAtEnd killAtEnd{(dir / "xvfb.pid") + " " + (dir / "qor.pid")};
+        const std::string xserver = StartXServer(dir);
         ASSERT_FALSE(xserver.empty());
         const std::string env =
             xserver + "SDL_AUDIODRIVER=dummy QOR_RENDERER=" + std::string(renderer) + " ";
@@ -132,7 +152,8 @@ TEST(RealWindow, StartupBoxesAreSeenAndAnsweredAndTheCloseDoesNotAsk) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     qortest::TempDir dir;
     qortest::AddWindowSkin(dir / "game");  // no start script
-    const std::string env = StartXServer(dir, 190);
+    KillAtEnd killAtEnd{(dir / "xvfb.pid") + " " + (dir / "qor.pid")};
+    const std::string env = StartXServer(dir);
     ASSERT_FALSE(env.empty());
     // The player's exit code lands in rc.txt. The system's D-Bus library leaves an allocation
     // behind in every windowed run, which would turn the exit code of a sanitizer build to 1.
@@ -141,11 +162,6 @@ TEST(RealWindow, StartupBoxesAreSeenAndAnsweredAndTheCloseDoesNotAsk) {
                         " 2>/dev/null & echo $! > " + (dir / "qor.pid") + "; wait $!; echo $? > " +
                         (dir / "rc.txt") + ") &");
     ASSERT_TRUE(WaitFor([&] { return !qortest::ReadFile(dir / "qor.pid").empty(); }, 5s));
-    struct Cleanup {
-        std::string command;
-        ~Cleanup() { qortest::RunCommand(command); }
-    } cleanup{"kill $(cat " + (dir / "qor.pid") + ") $(cat " + (dir / "xvfb.pid") +
-              ") 2>/dev/null"};
     auto traced = [&](const std::string& what) {
         return qortest::ReadFile(dir / "t.txt").find(what) != std::string::npos;
     };

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 200 && !engine.Stopped(); ++i) {
         frame.waitState = 0;
         frame.stepRepeatRequest = 0;
+        frame.frameStatements = 0;
         engine.RunFrameStep();
     }
     return 0;

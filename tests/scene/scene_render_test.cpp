@@ -220,7 +220,8 @@ TEST_F(RenderTest, WindowFadeTakesItsTimeUnlessSkipped) {
     EXPECT_LT(clock().NowMs() - start, 140u);
     EXPECT_EQ(t().windows[0].state, kWindowShown);
     EXPECT_EQ(At(screens.front, 150, 520), 0x0000FFu);
-    EXPECT_EQ(At(screens.base, 150, 520), 0x00FF00u) << "the base screen keeps the scene without it";
+    EXPECT_EQ(At(screens.base, 150, 520), 0x00FF00u)
+        << "the base screen keeps the scene without it";
     EXPECT_EQ(At(screens.front, 50, 50), 0x00FF00u);
     EXPECT_EQ(At(screens.scene, 150, 520), 0x00FF00u);  // composed again without the window
     EXPECT_EQ(frame.waitState, 0u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "script_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -168,6 +169,104 @@ TEST(Interpreter, ALoopThatNeverWaitsStillLetsFramesPass) {
     EXPECT_FALSE(f.engine->Stopped());
     EXPECT_GT(f.Var("a")->i, 1000);
     EXPECT_LE(f.Var("a")->i, 3 * qor::kMaxStatementsPerStep);
+}
+
+TEST(Interpreter, ScriptsThatNeverWaitEndEachFrameAndTheClockMovesOn) {
+    std::vector<int> roundsInAFrame;
+    for (const NamedScript& c : kScriptsThatNeverWait) {
+        ScriptFixture f;
+        f.AddFile("START", c.script);
+        f.engine->StartScenario();
+        f.Frame();  // the scenario start
+        int rounds = 0;
+        for (int n = 1; n <= 3; ++n) {
+            const uint32_t before = f.platform->clock().NowMs();
+            f.Frame();
+            EXPECT_EQ(f.platform->clock().NowMs() - before, qor::kStepBudgetMs)
+                << c.name << ": a frame that used its budget lasts the budget's time";
+            EXPECT_GT(f.Var("a")->i, rounds) << c.name << ": the loop goes on in frame " << n;
+            if (n == 1) roundsInAFrame.push_back(f.Var("a")->i);
+            rounds = f.Var("a")->i;
+        }
+        EXPECT_FALSE(f.engine->Stopped()) << c.name;
+        EXPECT_TRUE(f.boxes.empty()) << c.name;
+    }
+    // The go, which loads the file each time round, ends its frame after far fewer rounds than
+    // the while loop.
+    EXPECT_LT(roundsInAFrame[2] * 20, roundsInAFrame[0]);
+}
+
+TEST(Interpreter, ALongRunThatNeverWaitsGoesOnInLaterFramesAndLosesNoStatement) {
+    ScriptFixture f;
+    f.AddFile("START",
+              "::START\nvar%i,%j\n^wh(%i<120000)\n%i+=1\n%j+=2\n^endw\ndebug(%j)\n^ret\n::END\n");
+    f.Run();
+    EXPECT_EQ(f.Debug(), Lines{"整数変数 j の値は 240000 です。"});
+    EXPECT_GE(f.platform->clock().NowMs(), 3 * qor::kStepBudgetMs) << "it took several frames";
+}
+
+// A platform whose clock is real, not virtual, and on which every statement takes a millisecond:
+// each reading of the clock finds one more gone.
+class SlowStatementsPlatform final : public qor::platform::Platform {
+  public:
+    SlowStatementsPlatform() : Platform(HeadlessOptions()) {
+        m_clock = std::make_unique<Clock>();
+        m_trace = std::make_unique<qor::platform::Trace>(*m_clock, "");
+    }
+
+  private:
+    struct Clock final : qor::platform::IClock {
+        uint32_t now = 0;
+        uint32_t NowMs() override { return ++now; }
+        void SleepMs(uint32_t ms) override { now += ms; }
+        bool WaitFor(qor::platform::StopEvent&, uint32_t ms) override {
+            now += ms;
+            return false;
+        }
+        bool IsVirtual() const override { return false; }
+    };
+};
+
+TEST(Interpreter, OnTheRealClockAFrameEndsOnceItsStatementsTookTheBudget) {
+    ScriptFixture f(std::make_unique<SlowStatementsPlatform>());
+    f.AddFile("START",
+              "::START\nvar%i,%j\n^wh(%i<100)\n%i+=1\n%j+=2\n^endw\ndebug(%j)\n^ret\n::END\n");
+    f.engine->StartScenario();
+    f.Frame();  // the scenario start
+    f.Frame();
+    EXPECT_GT(f.Var("i")->i, 0);
+    EXPECT_LE(f.Var("i")->i, static_cast<int>(qor::kStepBudgetMs) / 3 + 1)
+        << "the frame ends after about a budget's worth of statements";
+    f.Steps(100);
+    EXPECT_EQ(f.Debug(), Lines{"整数変数 j の値は 200 です。"});
+}
+
+TEST(Interpreter, CallsNestedTooDeeplyStopTheScript) {
+    const NamedScript cases[] = {
+        {"jsb into itself", "::START\nvar%d\n:R\n%d+=1\n^jsb(R)\n::END\n"},
+        {"gsb into its own section", "::START\nvar%d\n^go(.R)\n::R\n%d+=1\n^gsb(.R)\n::END\n"},
+        {"gsb into its own file", "::START\nvar%d\n^go(.R)\n::R\n%d+=1\n^gsb(START.R)\n::END\n"},
+    };
+    for (const NamedScript& c : cases) {
+        ScriptFixture f;
+        f.AddFile("START", c.script);
+        f.Run(3);
+        EXPECT_TRUE(f.engine->Stopped()) << c.name;
+        // The calls up to the depth were made; the one after them stopped the script.
+        EXPECT_EQ(f.Var("d")->i, static_cast<int>(qor::kMaxCallDepth) + 1) << c.name;
+        EXPECT_EQ(f.engine->Root().frames.size(), qor::kMaxCallDepth + 1) << c.name;
+        EXPECT_EQ(f.Diagnostics(), Lines{"デバッグ|^gsb / ^jsb の呼び出しが深すぎます。\n        "
+                                         "スクリプトの実行を終了します。"})
+            << c.name;
+    }
+
+    ScriptFixture deep;
+    deep.AddFile("START",
+                 "::START\nvar%d\n^jsb(down)\ndebug(%d)\n^ret\n:down\n%d+=1\n^if(%d<1000)\n^jsb("
+                 "down)\n^endi\n^ret\n::END\n");
+    deep.Run();
+    EXPECT_EQ(deep.Debug(), Lines{"整数変数 d の値は 1000 です。"}) << "a deep call that returns";
+    EXPECT_FALSE(deep.HasBox("深すぎます"));
 }
 
 TEST(Interpreter, TimedWaitAndSkip) {

@@ -62,11 +62,18 @@ struct FakeScriptHost : qortool::OfflineScriptHost {
     }
 };
 
+// The headless platform's run options.
+inline qor::platform::RunOptions HeadlessOptions() {
+    qor::platform::RunOptions o;
+    o.headless = true;
+    return o;
+}
+
 struct ScriptFixture {
-    ScriptFixture() {
-        qor::platform::RunOptions o;
-        o.headless = true;
-        platform = qor::platform::CreateHeadlessPlatform(o);
+    // On the headless platform, or on one the test makes.
+    explicit ScriptFixture(std::unique_ptr<qor::platform::Platform> on =
+                               qor::platform::CreateHeadlessPlatform(HeadlessOptions()))
+        : platform(std::move(on)) {
         engine = std::make_unique<qor::ScriptEngine>(*platform, frame, host, host);
         engine->RegisterPredefined();
         engine->Variables().Find("dbg")->SetInt(1);
@@ -83,6 +90,7 @@ struct ScriptFixture {
     }
     // One frame's steps: the frame step, repeated while it asks for it.
     void Frame() {
+        frame.frameStatements = 0;
         do {
             frame.stepRepeatRequest = 0;
             engine->RunFrameStep();

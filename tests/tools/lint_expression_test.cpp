@@ -43,8 +43,9 @@ TEST(LintExpressions, ReportsWhatTheEngineReportsAtItsLine) {
         {"^if(%x==\n^endi", "3: 文法エラー: 式の記述に誤りがあります。"},
         {"^if(%x==1)\n^elif($s==\"a)\n^endi",
          "4: 文法エラー: 文字列を閉じる \" が見つかりません。"},
-        {"\n^wh(%x<)\n^endw", "4: 文法エラー: 式の記述に誤りがあります。"},
-        {"^wh(%x+1)\n^endw", "3: デバッグ: 数値の関係演算に使えない演算子が使用されています。"},
+        {"\n^wh(%x<)\nwait(1)\n^endw", "4: 文法エラー: 式の記述に誤りがあります。"},
+        {"^wh(%x+1)\nwait(1)\n^endw",
+         "3: デバッグ: 数値の関係演算に使えない演算子が使用されています。"},
         {"^sw($x)\n^ends", "3: デバッグ: ^sw の変数 $x は宣言されていません。"},
         {"wait(1", "3: 文法エラー: 閉じカッコが見つかりません。"},
         {"$x = \"a\"", "3: デバッグ: 変数 $x に文字列は代入できません。"},
@@ -65,7 +66,7 @@ TEST(LintExpressions, LeavesWhatOnlyARunDecides) {
         "%x = 5 / %x\n%x /= %x",
         // Variables another file or a command declares; "reg" of whatever type it was given.
         "%n += 1\n^if(%n == 1)\n^endi\n$cv = \"ko\"\n^sw($cv)\n^ends",
-        "^if(%reg==0)\n^endi\n^wh($reg==\"a\")\n^endw\n$reg = \"b\"\n%x = %reg + 1",
+        "^if(%reg==0)\n^endi\n^wh($reg==\"a\")\nwait(1)\n^endw\n$reg = \"b\"\n%x = %reg + 1",
         // An assignment changes nothing that later lines are checked against: $s stays short.
         "$s = \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"\n"
         "$s += $s\n$s += $s\n$s += $s\nwait($s)",

@@ -15,6 +15,7 @@
 #include "qortool/offline_script_host.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
+#include "script/sjis.h"
 
 namespace qortool {
 
@@ -238,6 +239,173 @@ struct Checker : OfflineScriptHost {
     }
 };
 
+// ---- Lint: loops that never wait ----
+// A loop that nothing in it can end and that has no statement which waits runs for ever without
+// showing a picture or answering the player. Only loops whose end is plainly out of reach are
+// reported: any statement that waits or may wait (text, choices, the waiting commands, a macro,
+// a call or jump), or leaves (^ret, ^brk, ^cont, another ^jp), keeps a loop from being reported.
+
+// The keyword of a control line, or -1 for other lines.
+int KeywordOf(qor::ScriptEngine& engine, const std::string& s) {
+    if (!s.starts_with("^")) return -1;
+    const char* p = s.c_str() + 1;
+    return qor::FindKeyword(engine.ReadIdentifier(p));
+}
+
+bool MayWaitOrLeave(qor::ScriptEngine& engine, const std::string& s) {
+    if (s.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    if (qor::IsLead(c) || c == '[' || c == '\\' || c == '@' || c == '/') return true;
+    if (c == '^') {
+        const int k = KeywordOf(engine, s);
+        return k == qor::kw::jp || k == qor::kw::go || k == qor::kw::jsb || k == qor::kw::gsb ||
+               k == qor::kw::ret || k == qor::kw::brk || k == qor::kw::cont;
+    }
+    const char* p = s.c_str();
+    std::string name;
+    switch (engine.ParseCommand(p, name)) {
+        case qor::cmd::debug:  // its box waits for an answer
+        case qor::cmd::wait:
+        case qor::cmd::pause:
+        case qor::cmd::ef:
+        case qor::cmd::efex:
+        case qor::cmd::ud:
+        case qor::cmd::udwait:
+        case qor::cmd::bout:
+        case qor::cmd::bin:
+        case qor::cmd::wout:
+        case qor::cmd::win:
+        case qor::cmd::wndon:
+        case qor::cmd::wndoff:
+        case qor::cmd::btnenable:
+        case qor::cmd::bgmoff:  // with a fade
+        case qor::cmd::envoff:
+        case qor::cmd::seon:  // in the waiting effect mode
+        case qor::cmd::raster:
+        case qor::cmd::backtitle:
+        case qor::cmd::exit:
+        case qor::cmd::movie:
+        case qor::cmd::avi:
+        case qor::cmd::call:
+        case qor::cmd::menu:
+        case qor::cmd::save:
+        case qor::cmd::load:
+            return true;
+        case -1:  // a macro, or a name defined elsewhere
+            return !name.empty();
+        default:
+            return false;
+    }
+}
+
+// Lines [from, to) nest their blocks wholly inside: every block opened there closes there, and no
+// branch or end of an outer block lies between, so running from `from` reaches `to`.
+bool BlocksNestInside(qor::ScriptEngine& engine, const std::vector<const std::string*>& lines,
+                      size_t from, size_t to) {
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+        const int k = KeywordOf(engine, *lines[i]);
+        if (k == qor::kw::if_ || k == qor::kw::sw || k == qor::kw::wh) {
+            ++depth;
+        } else if (k == qor::kw::endi || k == qor::kw::ends || k == qor::kw::endw) {
+            if (--depth < 0) return false;
+        } else if ((k == qor::kw::elif || k == qor::kw::else_ || k == qor::kw::case_ ||
+                    k == qor::kw::df) &&
+                   depth == 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+// The variables a condition reads ("%a", "$s"), outside its string literals.
+std::set<std::string> VariablesIn(qor::ScriptEngine& engine, const char* p) {
+    std::set<std::string> names;
+    for (bool quoted = false; *p;) {
+        const char c = *p++;
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '%' || c == '$' || c == '!'))
+            names.insert(c + engine.ReadIdentifier(p));
+    }
+    return names;
+}
+
+// Whether the condition of the ^wh loop [at, end), once it holds, holds for ever: it reads no
+// variable and is true, or it reads only variables that no statement of the body assigns, and
+// the body runs no command (a command may set any variable).
+bool ConditionHolds(Checker& checker, const std::vector<const std::string*>& lines, size_t at,
+                    size_t end) {
+    qor::ScriptEngine& engine = *checker.engine;
+    const std::string& wh = *lines[at];
+    const size_t open = wh.find('(');
+    if (open == std::string::npos) return false;
+    const std::string condition = wh.substr(open + 1);
+    const std::set<std::string> read = VariablesIn(engine, condition.c_str());
+    for (size_t i = at + 1; i < end && !read.empty(); ++i) {
+        const std::string& s = *lines[i];
+        if (s.empty()) continue;
+        const unsigned char c = static_cast<unsigned char>(s[0]);
+        if (c == '%' || c == '$' || c == '!') {
+            const char* p = s.c_str() + 1;
+            if (read.count(s[0] + engine.ReadIdentifier(p))) return false;
+        } else if (c != '^' && c != ':' && c != '>') {
+            return false;  // a command may set any variable
+        }
+    }
+    if (!read.empty()) return true;
+    checker.quiet = true;
+    const char* p = condition.c_str();
+    const bool holds = engine.EvalCondition(p) != 0;
+    checker.quiet = false;
+    return holds;
+}
+
+void WarnAboutLoopsThatNeverWait(Checker& checker) {
+    qor::ScriptEngine& engine = *checker.engine;
+    std::vector<const std::string*> lines;
+    for (const auto& l : engine.Lines()) lines.push_back(&l.s);
+    auto keyword = [&](size_t i) { return KeywordOf(engine, *lines[i]); };
+    auto nothingWaits = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (MayWaitOrLeave(engine, *lines[i])) return false;
+        return true;
+    };
+    auto warn = [&](size_t i, const std::string& utf8Text) {
+        checker.line = checker.SourceLine(static_cast<int>(i) + 1);
+        checker.MessageBox(qor::Sjis("スクリプト警告"), qor::Sjis(utf8Text));
+        checker.line = 0;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int k = keyword(i);
+        if (k == qor::kw::wh) {
+            size_t end = i + 1;
+            for (int depth = 0; end < lines.size() && !lines[end]->starts_with("::"); ++end) {
+                const int e = keyword(end);
+                if (e == qor::kw::wh) ++depth;
+                if (e == qor::kw::endw && depth-- == 0) break;
+            }
+            if (end == lines.size() || keyword(end) != qor::kw::endw) continue;
+            if (nothingWaits(i + 1, end) && BlocksNestInside(engine, lines, i + 1, end) &&
+                ConditionHolds(checker, lines, i, end))
+                warn(i, "^wh のループは条件が変わらず、中に待つ文もないため、終わりません。");
+        } else if (k == qor::kw::jp) {
+            const char* p = lines[i]->c_str() + 3;  // after "^jp"
+            if (*p != '(' || p[1] == '$') continue;
+            ++p;
+            const std::string label = engine.ReadIdentifier(p);
+            size_t at = i;
+            while (at > 0 && !lines[at - 1]->starts_with("::") && *lines[at - 1] != ":" + label)
+                --at;
+            if (at == 0 || *lines[at - 1] != ":" + label) continue;
+            if (nothingWaits(at, i) && BlocksNestInside(engine, lines, at, i))
+                warn(i, "ラベル " + SjisToUtf8(label) +
+                            " へ戻る ^jp のループは中に待つ文も抜ける文もないため、終わりません。");
+        }
+    }
+}
+
+// ---- End of the lint of loops that never wait ----
+
 std::optional<std::string> ReadText(const std::string& path) {
     auto bytes = qor::platform::ReadWholeFile(path, qor::kMaxScriptBytes * 4);
     if (!bytes) {
@@ -320,6 +488,7 @@ int Lint(const std::vector<std::string>& files) {
         }
         Checker checker(f);
         checker.Check(*text);
+        WarnAboutLoopsThatNeverWait(checker);
         if (checker.problems) status = 1;
     }
     return status;

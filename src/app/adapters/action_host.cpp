@@ -92,6 +92,13 @@ void ActionHost::SetBacklogMenuState(bool inBacklog) {
     m_e.menu.Grey(kMenuBacklogItem, inBacklog);
 }
 
+void ActionHost::QuickSave() {
+    m_e.QuickSave();
+}
+bool ActionHost::QuickLoad() {
+    return m_e.QuickLoad();
+}
+
 bool ActionHost::WindowActive() {
     return m_e.platform.video().IsActive();
 }

@@ -47,8 +47,8 @@ class ActionHost final : public IActionHost {
     // are not built yet: these actions show nothing.
     bool OpenSaveScreen() override { return false; }
     bool OpenLoadScreen() override { return false; }
-    void QuickSave() override {}
-    bool QuickLoad() override { return false; }
+    void QuickSave() override;
+    bool QuickLoad() override;
     bool WindowActive() override;
     // Full screen and its menu bar come with the display modes.
     bool FullScreen() override { return false; }
