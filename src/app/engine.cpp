@@ -63,6 +63,10 @@ bool Engine::Start() {
     // as the engine always has.
     screens.Create();
     window.Show(false);
+    if (!modeScreen.Create(kVsWidth, kVsHeight, screens.VectorFlag())) {
+        ShowErrorBox(platform, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
+        return false;
+    }
 
     resources.buffers.Allocate();
     effects.Attach();
@@ -133,6 +137,15 @@ void Engine::RegisterCommands() {
     r.Register(cmd::clrbacklog, [this](const ArgumentSlots&) { text.ClearBacklog(); });
     r.Register(cmd::float_, [this](const ArgumentSlots& a) {
         switch (a.Int(0)) {
+            case 1:
+                OpenSaveScreen();
+                break;
+            case 2:
+                OpenLoadScreen();
+                break;
+            case 11:
+                OpenDocument(a.Str(1));
+                break;
             case 7:
                 QuickSave();
                 break;

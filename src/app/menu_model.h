@@ -10,6 +10,8 @@ struct MenuModel {
     std::set<int> greyed;
     // While the backlog is shown the title item stays grey whatever else enables the items.
     bool keepTitleGrey = false;
+    // Greyed for a modal step: 106, 113, 32988 and the font items.
+    bool disabled = false;
 
     void Check(int id, bool on) {
         if (on)
@@ -28,5 +30,6 @@ struct MenuModel {
 };
 
 inline constexpr int kMenuBacklogItem = 113;
+inline constexpr int kMenuOpenBacklog = 32988;
 
 }  // namespace qor

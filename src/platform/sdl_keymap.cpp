@@ -27,8 +27,6 @@ int ScanCodeFromSdl(int sdl) {
             return scan::kLeftShift;
         case SDL_SCANCODE_RSHIFT:
             return scan::kRightShift;
-        case SDL_SCANCODE_A:
-            return scan::kA;
         case SDL_SCANCODE_Z:
             return scan::kZ;
         case SDL_SCANCODE_X:

@@ -295,8 +295,12 @@ class SdlVideo final : public IVideo {
             case SDL_KEYUP: {
                 const int code = ScanCodeFromSdl(e.key.keysym.scancode);
                 if (code) SetHeld(input.keys[code], code, e.type == SDL_KEYDOWN);
-                if (code && e.type == SDL_KEYDOWN && m_textInput)
-                    input.typedKeys.push_back({static_cast<uint8_t>(code),
+                // A text box also takes A, for Ctrl+A.
+                const int typed = code                                      ? code
+                                  : e.key.keysym.scancode == SDL_SCANCODE_A ? scan::kA
+                                                                            : 0;
+                if (typed && e.type == SDL_KEYDOWN && m_textInput)
+                    input.typedKeys.push_back({static_cast<uint8_t>(typed),
                                                (e.key.keysym.mod & KMOD_CTRL) != 0,
                                                (e.key.keysym.mod & KMOD_ALT) != 0});
                 if (e.type == SDL_KEYUP) {

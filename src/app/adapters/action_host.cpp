@@ -92,6 +92,13 @@ void ActionHost::SetBacklogMenuState(bool inBacklog) {
     m_e.menu.Grey(kMenuBacklogItem, inBacklog);
 }
 
+bool ActionHost::OpenSaveScreen() {
+    return m_e.OpenSaveScreen();
+}
+bool ActionHost::OpenLoadScreen() {
+    return m_e.OpenLoadScreen();
+}
+
 void ActionHost::QuickSave() {
     m_e.QuickSave();
 }
