@@ -144,9 +144,9 @@ class Engine {
     CBuffer modeScreen;
     adapters::ModeHost modeHost{*this};
     adapters::SaveModeHost saveModeHost{*this};
-    CSaveMode saveMode{
-        ModeLinks{platform, modeHost, keys, screens, modeScreen, font, resources, gameDir},
-        pictures, saveModeHost};
+    CSaveMode saveMode{ModeLinks{platform, modeHost, keys, screens, modeScreen, font, resources,
+                                 pictures, gameDir},
+                       saveModeHost};
 
   private:
     void RegisterCommands();

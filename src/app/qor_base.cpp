@@ -59,10 +59,7 @@ int CQorBase::RunModalStep(IProgMode& mode, const std::function<int()>& runner) 
         f.stepRunning = 0;
         m_runningMode = &mode;
         m_window->Hooks().AddHook(&mode);
-        platform::Trace& trace = m_platform.trace();
-        trace.EventUtf8("mode", mode.Name());
         const int state = runner();
-        trace.EventUtf8("mode", std::string(mode.Name()) + " end " + std::to_string(state));
         m_window->Hooks().RemoveHook(&mode);
         m_runningMode = nullptr;
         f.stepRunning = marker;

@@ -72,9 +72,8 @@ void CChildEditWnd::SetFocus(bool focused) {
 
 void CChildEditWnd::ClearPendingInput() {
     platform::InputState& in = m_platform.input();
-    in.committedText.clear();
+    in.typed.clear();
     in.composition.clear();
-    in.typedKeys.clear();
 }
 
 void CChildEditWnd::SetLimit(size_t maxBytes) {
@@ -118,13 +117,18 @@ bool CChildEditWnd::DeleteSelection() {
 void CChildEditWnd::Insert(std::string_view sjis) {
     DeleteSelection();
     const size_t room = m_limit == std::string::npos ? std::string::npos : m_limit - m_text.size();
-    const std::string_view fits = CutToCharacters(Printable(sjis), room);
+    const std::string typed = Printable(sjis);
+    const std::string_view fits = CutToCharacters(typed, room);
     m_text.insert(m_caret, fits);
     m_caret = m_anchor = m_caret + fits.size();
 }
 
-bool CChildEditWnd::TypeKey(const platform::TypedKey& key) {
+bool CChildEditWnd::Type(const platform::TypedInput& key) {
     using namespace platform::scan;
+    if (key.scanCode == 0) {
+        Insert(key.text);
+        return true;
+    }
     if (key.alt) {
         m_platform.queue().Post({platform::Msg::SysKeyDown, key.scanCode});
         return false;
@@ -177,15 +181,10 @@ bool CChildEditWnd::Update() {
         m_composition = in.composition;
         changed = true;
     }
-    if (!in.committedText.empty()) {
-        Insert(in.committedText);
-        in.committedText.clear();
-        changed = true;
-    }
     // While the input method composes, the keys are its own.
-    if (!Composing())
-        for (const platform::TypedKey& key : in.typedKeys) changed = TypeKey(key) || changed;
-    in.typedKeys.clear();
+    for (const platform::TypedInput& t : in.typed)
+        if (t.scanCode == 0 || !Composing()) changed = Type(t) || changed;
+    in.typed.clear();
     return changed;
 }
 

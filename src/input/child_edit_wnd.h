@@ -55,16 +55,16 @@ class CChildEditWnd {
     const std::string& Composition() const { return m_composition; }
     bool Composing() const { return !m_composition.empty(); }
 
-    // Takes what the player typed since the last call while the box has the focus: committed
-    // text at the caret, the composition, the editing keys. Tab and Enter are handed on to the
-    // window as key-down messages and keys typed with Alt as system key-down messages; they
-    // leave the text alone. True when anything drawn changed.
+    // Takes what the player typed since the last call while the box has the focus, in order
+    // (committed text at the caret, the editing keys), and the composition. Tab and Enter are
+    // handed on to the window as key-down messages and keys typed with Alt as system key-down
+    // messages; they leave the text alone. True when anything drawn changed.
     bool Update();
 
   private:
     void Insert(std::string_view sjis);
     bool DeleteSelection();
-    bool TypeKey(const platform::TypedKey& key);
+    bool Type(const platform::TypedInput& typed);
     // Byte offsets of the character boundaries around `at`.
     size_t PreviousBoundary(size_t at) const;
     size_t NextBoundary(size_t at) const;

@@ -6,6 +6,7 @@
 
 #include "base/geometry.h"
 #include "graphics/buffer.h"
+#include "graphics/picture_loader.h"
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
 #include "platform/platform.h"
@@ -37,7 +38,10 @@ struct ModeLinks {
     // The 800x600 picture a running mode draws and shows in place of the game's front screen.
     CBuffer& screen;
     CAntiFont& font;
-    ResourceState& resources;  // the mode pictures: the picture archive, the load buffers
+    // The modes' pictures: the picture archive and the load buffers, and the messages of a
+    // picture missing or bad.
+    ResourceState& resources;
+    PictureLoader& pictures;
     const std::string& gameDir;
 };
 

@@ -1,6 +1,8 @@
 // The modes' modal loop, its pump and their common message handling.
 #include "modes/prog_mode.h"
 
+#include <string>
+
 namespace qor {
 
 intptr_t IProgMode::HandleMessage(const platform::Message& m) {
@@ -19,12 +21,15 @@ intptr_t IProgMode::HandleMessage(const platform::Message& m) {
 }
 
 int IProgMode::Start() {
+    platform::Trace& trace = m_links.platform.trace();
+    trace.EventUtf8("mode", Name());
     m_mouse = {};
     m_gameScreen = m_links.screens.current;
     ShowGameScreen(false);
     Init();
     Run();
     ShowGameScreen(true);
+    trace.EventUtf8("mode", std::string(Name()) + " end " + std::to_string(m_state));
     return m_state;
 }
 

@@ -96,8 +96,8 @@ int SaveScreenTarget(int item, SaveKey key, int page, bool loadScreen) {
     return item;
 }
 
-CSaveMode::CSaveMode(const ModeLinks& links, PictureLoader& reporter, ISaveModeHost& host)
-    : IProgMode(links), m_reporter(reporter), m_host(host), m_box(links.platform) {
+CSaveMode::CSaveMode(const ModeLinks& links, ISaveModeHost& host)
+    : IProgMode(links), m_host(host), m_box(links.platform) {
     m_box.SetLimit(kMaxCommentBytes);
 }
 
@@ -144,8 +144,8 @@ bool CSaveMode::LoadPictures() {
     const int* vector = m_links.screens.VectorFlag();
     for (auto [buffer, suffix] : {std::pair{&m_back, "_bk.bmp"}, std::pair{&m_chip, "_cp.abm"},
                                   std::pair{&m_yesNo, "_yn.abm"}}) {
-        if (!LoadModePictureInto(m_links.resources, m_reporter, m_links.gameDir, prefix + suffix,
-                                 *buffer, vector))
+        if (!LoadModePictureInto(m_links.resources, m_links.pictures, m_links.gameDir,
+                                 prefix + suffix, *buffer, vector))
             return false;
     }
     return true;

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/picture_loader.h"
 #include "input/child_edit_wnd.h"
 #include "modes/edit_box_view.h"
 #include "modes/prog_mode.h"
@@ -50,7 +49,7 @@ Rect SaveScreenElement(int item);
 
 class CSaveMode final : public IProgMode {
   public:
-    CSaveMode(const ModeLinks& links, PictureLoader& reporter, ISaveModeHost& host);
+    CSaveMode(const ModeLinks& links, ISaveModeHost& host);
 
     // Runs the screen to its end: 0 when the player leaves it without a save or load that
     // succeeded, the slot + 1 after the last such save or the load (101 for the quick slot), -1
@@ -105,7 +104,6 @@ class CSaveMode final : public IProgMode {
     void FillCommentBox(int slot);
     void TakeFocusKeys();
 
-    PictureLoader& m_reporter;
     ISaveModeHost& m_host;
     SaveScreenKind m_kind = SaveScreenKind::Save;
     CBuffer m_back, m_chip, m_yesNo, m_capture, m_backup;

@@ -178,11 +178,13 @@ class HeadlessVideo final : public IVideo {
                 queue.Post({Msg::MouseWheel, static_cast<uintptr_t>(delta) << 16, 0});
                 break;
             }
+            // Typing reaches a text box only while it has the focus, as with a real input method.
             case K::Text:
-                input.committedText += Utf8ToSjisDropping(ev.text);
+                if (m_textInput)
+                    input.typed.push_back({0, false, false, Utf8ToSjisDropping(ev.text)});
                 break;
             case K::Compose:
-                input.composition = Utf8ToSjisDropping(ev.text);
+                if (m_textInput) input.composition = Utf8ToSjisDropping(ev.text);
                 break;
             case K::Close:
                 queue.Post({Msg::Close});
@@ -193,9 +195,10 @@ class HeadlessVideo final : public IVideo {
     void Press(InputState& input, int scanCode) {
         input.keys[scanCode] = true;
         if (m_textInput)
-            input.typedKeys.push_back({static_cast<uint8_t>(scanCode),
-                                       input.keys[scan::kLeftCtrl] || input.keys[scan::kRightCtrl],
-                                       false});
+            input.typed.push_back({static_cast<uint8_t>(scanCode),
+                                   input.keys[scan::kLeftCtrl] || input.keys[scan::kRightCtrl],
+                                   false,
+                                   {}});
     }
 
     IClock& m_clock;

@@ -18,21 +18,23 @@ inline constexpr uint8_t kEscape = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter 
                          kRight = 0xCD, kEnd = 0xCF, kDown = 0xD0, kPageDown = 0xD1, kDelete = 0xD3;
 }  // namespace scan
 
-// A key pressed while text input is on (a text box has the focus), key repeats included.
-struct TypedKey {
-    uint8_t scanCode = 0;
+// What was typed while text input is on (a text box has the focus): a key pressed, key repeats
+// included, or text the input method committed.
+struct TypedInput {
+    uint8_t scanCode = 0;  // 0 for committed text
     bool ctrl = false, alt = false;
-    bool operator==(const TypedKey&) const = default;
+    std::string text;  // Shift-JIS
+    bool operator==(const TypedInput&) const = default;
 };
 
 struct InputState {
     std::array<bool, 256> keys{};   // by scan code
     std::array<bool, 3> buttons{};  // 0 left, 1 right, 2 middle
     int cursorX = 0, cursorY = 0;   // client coordinates
-    std::string committedText;      // Shift-JIS text committed by the input method, not yet taken
+    // In order, not yet taken.
+    std::vector<TypedInput> typed;
     // What the input method is composing, in Shift-JIS; empty when it composes nothing.
     std::string composition;
-    std::vector<TypedKey> typedKeys;  // in order, not yet taken
 
     // Focus loss drops every held key and button, as no release will arrive for them.
     void ClearHeld() {

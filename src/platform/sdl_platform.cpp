@@ -300,9 +300,10 @@ class SdlVideo final : public IVideo {
                                   : e.key.keysym.scancode == SDL_SCANCODE_A ? scan::kA
                                                                             : 0;
                 if (typed && e.type == SDL_KEYDOWN && m_textInput)
-                    input.typedKeys.push_back({static_cast<uint8_t>(typed),
-                                               (e.key.keysym.mod & KMOD_CTRL) != 0,
-                                               (e.key.keysym.mod & KMOD_ALT) != 0});
+                    input.typed.push_back({static_cast<uint8_t>(typed),
+                                           (e.key.keysym.mod & KMOD_CTRL) != 0,
+                                           (e.key.keysym.mod & KMOD_ALT) != 0,
+                                           {}});
                 if (e.type == SDL_KEYUP) {
                     const bool alt = e.key.keysym.scancode == SDL_SCANCODE_LALT ||
                                      e.key.keysym.scancode == SDL_SCANCODE_RALT;
@@ -334,7 +335,8 @@ class SdlVideo final : public IVideo {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (m_textInput) input.committedText += Utf8ToSjisDropping(e.text.text);
+                if (m_textInput)
+                    input.typed.push_back({0, false, false, Utf8ToSjisDropping(e.text.text)});
                 break;
             case SDL_TEXTEDITING:
                 if (m_textInput) input.composition = Utf8ToSjisDropping(e.edit.text);
