@@ -59,6 +59,8 @@ class EngineRig {
         o.headless = true;
         o.inputFile = dir / "input.txt";
         o.untilMs = untilMs;
+        o.answer = answer;
+        o.shots = shots;
         o.traceFile = dir / "trace.txt";
         platform = qor::platform::CreateHeadlessPlatform(o);
         app = std::make_unique<qor::CAppBase>(*platform);
@@ -101,6 +103,9 @@ class EngineRig {
         return -1;
     }
 
+    // How the run's message boxes are answered, and the shots it writes.
+    qor::platform::AnswerPolicy answer = qor::platform::AnswerPolicy::First;
+    std::vector<qor::platform::Shot> shots;
     TempDir dir;
     const std::string game;
     std::unique_ptr<qor::platform::Platform> platform;
