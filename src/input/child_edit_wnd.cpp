@@ -57,6 +57,12 @@ void CChildEditWnd::Show(bool shown, Rect windowArea) {
     SetFocus(true);
 }
 
+void CChildEditWnd::Place(Rect windowArea) {
+    if (windowArea == m_windowArea) return;
+    m_windowArea = windowArea;
+    if (m_focused) m_platform.video().StartTextInput(m_windowArea);
+}
+
 void CChildEditWnd::SetFocus(bool focused) {
     focused = focused && m_visible;
     if (focused == m_focused) return;

@@ -35,6 +35,9 @@ class CChildEditWnd {
     // without the focus.
     void Show(bool shown, Rect windowArea = {});
     bool IsVisible() const { return m_visible; }
+    // The box's place in the window, again: the display may have changed how it shows the
+    // picture while the box is shown.
+    void Place(Rect windowArea);
     // The focus goes to the box (text input starts, whatever was typed before it is dropped) or
     // back to the main window (text input stops, a composition is given up).
     void SetFocus(bool focused);

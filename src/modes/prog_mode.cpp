@@ -24,6 +24,7 @@ int IProgMode::Start() {
     platform::Trace& trace = m_links.platform.trace();
     trace.EventUtf8("mode", Name());
     m_mouse = {};
+    m_state = 0;
     m_gameScreen = m_links.screens.current;
     ShowGameScreen(false);
     Init();

@@ -26,8 +26,9 @@ class IProgMode : public IWinHook {
     // The window's messages while the mode runs: a paint shows the mode's picture again; a close
     // ends the mode with state -1 and is taken (the caller posts it again once the mode has left).
     intptr_t HandleMessage(const platform::Message& m) override;
-    // Clears the mouse position, runs Init and then the loop; the state. The mode's picture is the
-    // current screen meanwhile. The trace says "mode NAME" and then "mode NAME end STATE".
+    // Clears the mouse position and the state, runs Init and then the loop; the state. The mode's
+    // picture is the current screen meanwhile. The trace says "mode NAME" and then "mode NAME end
+    // STATE".
     int Start();
     // The modal loop: once a frame Frame, the sound's frame step and the handler of the first
     // input present (decide, cancel, up, down, left, right, control), until running is 0.

@@ -105,13 +105,13 @@ int CSaveMode::RunScreen(SaveScreenKind kind) {
     m_kind = kind;
     int state = -1;
     if (MakeSurfaces()) {
-        MakeThumbnail(*m_links.screens.current, m_entryThumbnail);
+        m_entryThumbnail = MakeThumbnail(*m_links.screens.current);
         const ScopedFont modeFont(m_links.font, kModeFontHeight);
         state = Start();
     }
     m_box.Show(false);
-    for (CBuffer* b : {&m_back, &m_chip, &m_yesNo, &m_capture, &m_backup, &m_entryThumbnail})
-        b->Release();
+    for (CBuffer* b : {&m_back, &m_chip, &m_yesNo, &m_capture, &m_backup}) b->Release();
+    m_entryThumbnail.clear();
     return state;
 }
 
@@ -127,7 +127,6 @@ bool CSaveMode::MakeSurfaces() {
         {m_yesNo, 336, 304, "YesNo"},
         {m_capture, kThumbnailWidth, kThumbnailHeight, "Capture"},
         {m_backup, kVsWidth, kVsHeight, "Backup"},
-        {m_entryThumbnail, kThumbnailWidth, kThumbnailHeight, "Capture"},
     };
     for (const auto& s : surfaces) {
         if (s.buffer.Create(s.width, s.height, vector)) continue;
@@ -386,6 +385,7 @@ bool CSaveMode::Confirm(int slot) {
 
 void CSaveMode::ConfirmFrame(int slot, int& result) {
     const uint32_t now = m_links.platform.clock().NowMs();
+    if (m_box.IsVisible()) m_box.Place(m_links.host.PictureAreaInWindow(kCommentBoxArea));
     if (m_box.Update()) {
         m_caretSince = now;
         m_caretShown = true;
@@ -452,7 +452,7 @@ bool CSaveMode::DoYes(int slot) {
         done = m_host.LoadGame(slot);
         if (!done) ShowGameScreen(false);
     } else {
-        done = m_host.SaveGame(slot, m_box.Text(), ThumbnailPixels(m_entryThumbnail));
+        done = m_host.SaveGame(slot, m_box.Text(), m_entryThumbnail);
     }
     if (!done) {
         // The failure's message covered the screen; the panel stays open.

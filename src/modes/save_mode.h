@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/child_edit_wnd.h"
 #include "modes/edit_box_view.h"
@@ -107,7 +108,7 @@ class CSaveMode final : public IProgMode {
     ISaveModeHost& m_host;
     SaveScreenKind m_kind = SaveScreenKind::Save;
     CBuffer m_back, m_chip, m_yesNo, m_capture, m_backup;
-    CBuffer m_entryThumbnail;  // the game screen at entry, made small
+    std::vector<uint32_t> m_entryThumbnail;  // the game screen at entry, made small
     int m_page = 0;
     int m_item = save_item::kNone;
     int m_newest = -1;

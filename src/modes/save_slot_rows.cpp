@@ -75,17 +75,12 @@ bool ReadThumbnail(const std::string& gameDir, int slot, const CBuffer& capture)
     return true;
 }
 
-void MakeThumbnail(const CBuffer& screen, const CBuffer& capture) {
-    ZoomDraw(capture, 0, 0, kThumbnailWidth, kThumbnailHeight, screen, 0, 0, screen.Width(),
-             screen.Height(), /*average=*/true, /*blend=*/false);
-}
-
-std::vector<uint32_t> ThumbnailPixels(const CBuffer& capture) {
+std::vector<uint32_t> MakeThumbnail(const CBuffer& screen) {
     std::vector<uint32_t> pixels(static_cast<size_t>(kThumbnailWidth) * kThumbnailHeight);
-    if (capture.Width() < kThumbnailWidth) return pixels;
-    for (int y = 0; y < kThumbnailHeight && y < capture.Height(); ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * kThumbnailWidth], capture.Row(y),
-                    static_cast<size_t>(kThumbnailWidth) * 4);
+    const CBuffer view = CBuffer::View(reinterpret_cast<uint8_t*>(pixels.data()), kThumbnailWidth,
+                                       kThumbnailHeight, kThumbnailWidth * 4, nullptr);
+    ZoomDraw(view, 0, 0, kThumbnailWidth, kThumbnailHeight, screen, 0, 0, screen.Width(),
+             screen.Height(), /*average=*/true, /*blend=*/false);
     return pixels;
 }
 

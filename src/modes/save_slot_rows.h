@@ -27,8 +27,7 @@ int NewestSlot(const std::string& gameDir);
 
 // The slot's thumbnail into `capture` (400x300); false when it has none whole.
 bool ReadThumbnail(const std::string& gameDir, int slot, const CBuffer& capture);
-// The thumbnail of a new save: the 800x600 screen reduced to 400x300.
-void MakeThumbnail(const CBuffer& screen, const CBuffer& capture);
-std::vector<uint32_t> ThumbnailPixels(const CBuffer& capture);
+// The thumbnail of a new save: the screen reduced to 400x300 (from 800x600 by 2x2 averages).
+std::vector<uint32_t> MakeThumbnail(const CBuffer& screen);
 
 }  // namespace qor
