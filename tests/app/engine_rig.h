@@ -88,13 +88,7 @@ class EngineRig {
 
     // The trace without its times, and only the lines of one kind ("text", "box", ...).
     std::vector<std::string> Events(const std::string& kind) const {
-        std::vector<std::string> out;
-        for (const std::string& line : ReadLines(dir / "trace.txt")) {
-            const size_t sp = line.find(' ');
-            if (sp != std::string::npos && line.compare(sp + 1, kind.size() + 1, kind + " ") == 0)
-                out.push_back(line.substr(sp + 2 + kind.size()));
-        }
-        return out;
+        return TraceEvents(dir / "trace.txt", kind);
     }
     // The virtual time of the first trace line that contains `part`; -1 when none does.
     int TimeOf(const std::string& part) const {

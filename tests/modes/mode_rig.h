@@ -116,15 +116,8 @@ struct ModeRig {
         WriteFile(game + "/grp/" + name, std::string(bytes.begin(), bytes.end()));
     }
 
-    // The trace's lines of one kind, without their times.
     std::vector<std::string> Events(const std::string& kind) const {
-        std::vector<std::string> out;
-        for (const std::string& line : ReadLines(dir / "trace.txt")) {
-            const size_t sp = line.find(' ');
-            if (sp != std::string::npos && line.compare(sp + 1, kind.size() + 1, kind + " ") == 0)
-                out.push_back(line.substr(sp + 2 + kind.size()));
-        }
-        return out;
+        return TraceEvents(dir / "trace.txt", kind);
     }
 
     TempDir dir;

@@ -19,16 +19,20 @@ struct Typed {
     std::vector<std::pair<Msg, uintptr_t>> messages;
 };
 
+std::unique_ptr<qor::platform::Platform> Headless(const std::string& inputFile = {}) {
+    qor::platform::RunOptions o;
+    o.headless = true;
+    o.inputFile = inputFile;
+    return qor::platform::CreateHeadlessPlatform(o);
+}
+
 // The box shown with `before` in it (caret at its end), then the input lines applied at once.
 Typed TypeInto(const std::string& beforeUtf8, const std::vector<std::string>& input) {
     TempDir dir;
     std::string lines;
     for (const std::string& l : input) lines += "0 " + l + "\n";
     WriteFile(dir / "input.txt", lines);
-    qor::platform::RunOptions o;
-    o.headless = true;
-    o.inputFile = dir / "input.txt";
-    auto platform = qor::platform::CreateHeadlessPlatform(o);
+    auto platform = Headless(dir / "input.txt");
     qor::CChildEditWnd box(*platform);
     box.Show(true, qor::kCommentBoxArea);
     box.SetText(Sjis(beforeUtf8));
@@ -93,10 +97,7 @@ TEST(TextBox, TypingTable) {
 }
 
 TEST(TextBox, KeysTypedWithAltGoToTheWindowAsSystemKeys) {
-    TempDir dir;
-    qor::platform::RunOptions o;
-    o.headless = true;
-    auto platform = qor::platform::CreateHeadlessPlatform(o);
+    auto platform = Headless();
     qor::CChildEditWnd box(*platform);
     box.Show(true, {});
     platform->input().typed.push_back({scan::kEnter, false, true, {}});
@@ -109,10 +110,7 @@ TEST(TextBox, KeysTypedWithAltGoToTheWindowAsSystemKeys) {
 }
 
 TEST(TextBox, OnlyWhatIsTypedWhileItHasTheFocusGoesIn) {
-    TempDir dir;
-    qor::platform::RunOptions o;
-    o.headless = true;
-    auto platform = qor::platform::CreateHeadlessPlatform(o);
+    auto platform = Headless();
     qor::CChildEditWnd box(*platform);
     platform->input().typed.push_back({0, false, false, "before"});
     box.Show(true, {});
