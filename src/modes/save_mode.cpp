@@ -152,7 +152,6 @@ bool CSaveMode::LoadPictures() {
 
 void CSaveMode::Init() {
     m_running = 1;
-    m_state = 0;
     m_page = 0;
     m_item = m_yesNoItem = kNone;
     m_newest = qor::NewestSlot(m_links.gameDir);
@@ -184,11 +183,12 @@ int CSaveMode::HitTest(Point p) const {
 
 // ---- drawing ----
 
-void CSaveMode::Show(Rect r) {
-    Paint(r);
+void CSaveMode::DrawElement(int item, int look) {
+    PaintElement(item, look);
+    Paint(SaveScreenElement(item));
 }
 
-void CSaveMode::DrawElement(int item, int look) {
+void CSaveMode::PaintElement(int item, int look) {
     const Rect r = SaveScreenElement(item);
     if (r.Empty()) return;
     if (item == kFirstPage + m_page) look = 2;  // the page shown stays pressed
@@ -211,16 +211,15 @@ void CSaveMode::DrawElement(int item, int look) {
                         mark.x, mark.y});
         }
     }
-    Show(r);
 }
 
 void CSaveMode::DrawAll() {
     Copy(m_links.screen, m_back, {0, 0, kVsWidth, kVsHeight, 0, 0});
-    for (int item = kFirstRow; item <= kBack; ++item) DrawElement(item, 0);
-    if (IsLoad()) DrawElement(kQuick, 0);
+    for (int item = kFirstRow; item <= kBack; ++item) PaintElement(item, 0);
+    if (IsLoad()) PaintElement(kQuick, 0);
     // The next frame draws what lies under the pointer.
     m_item = kNone;
-    Show({0, 0, kVsWidth, kVsHeight});
+    Paint({0, 0, kVsWidth, kVsHeight});
 }
 
 void CSaveMode::DrawPreview(int slot) {
@@ -232,7 +231,7 @@ void CSaveMode::DrawPreview(int slot) {
         Copy(m_links.screen, m_capture, {p.x, p.y, p.width, p.height, 0, 0});
     else
         Copy(m_links.screen, m_back, {p.x, p.y, p.width, p.height, p.x, p.y});
-    Show(p);
+    Paint(p);
 }
 
 void CSaveMode::DrawPanel() {
@@ -240,7 +239,7 @@ void CSaveMode::DrawPanel() {
     AlphaBlend(m_links.screen, m_yesNo, {p.x, p.y, p.width, p.height, 0, 0});
     DrawYesNo(kYes, 0);
     DrawYesNo(kNo, 0);
-    Show(p);
+    Paint(p);
 }
 
 void CSaveMode::DrawYesNo(int item, int look) {
@@ -252,13 +251,13 @@ void CSaveMode::DrawYesNo(int item, int look) {
                {r.x, r.y, r.width, r.height, r.x - kPanel.x, r.y - kPanel.y});
     AlphaBlend(m_links.screen, m_yesNo,
                {r.x, r.y, r.width, r.height, partX, kPanel.height + kYesButton.height * look});
-    Show(r);
+    Paint(r);
 }
 
 void CSaveMode::DrawCommentBox() {
     if (!m_box.IsVisible()) return;
     m_boxView.Draw(m_box, m_links.screen, kCommentBoxArea, m_links.font, m_caretShown);
-    Show(kCommentBoxArea);
+    Paint(kCommentBoxArea);
 }
 
 // ---- the player's input ----
@@ -378,7 +377,7 @@ bool CSaveMode::Confirm(int slot) {
         DrawPreview(slot);
     } else {
         Copy(m_links.screen, m_backup, {0, 0, kVsWidth, kVsHeight, 0, 0});
-        Show(kPanel);
+        Paint(kPanel);
     }
     return result == 1;
 }
@@ -456,7 +455,7 @@ bool CSaveMode::DoYes(int slot) {
     }
     if (!done) {
         // The failure's message covered the screen; the panel stays open.
-        Show({0, 0, kVsWidth, kVsHeight});
+        Paint({0, 0, kVsWidth, kVsHeight});
         DrawYesNo(kYes, 1);
         return false;
     }

@@ -91,12 +91,12 @@ class CSaveMode final : public IProgMode {
 
     // Drawing into the mode's picture, and showing it.
     void DrawAll();
-    void DrawElement(int item, int look);  // 0 normal, 1 under the pointer, 2 pressed
-    void DrawPreview(int slot);            // -1: the background
+    void DrawElement(int item, int look);   // 0 normal, 1 under the pointer, 2 pressed
+    void PaintElement(int item, int look);  // drawn, not yet shown
+    void DrawPreview(int slot);             // -1: the background
     void DrawPanel();
     void DrawYesNo(int item, int look);
     void DrawCommentBox();
-    void Show(Rect r);
 
     // The yes/no panel for a slot; true when its save or load succeeded.
     bool Confirm(int slot);
