@@ -48,7 +48,7 @@ void Snow(Canvas& c, uint32_t seed, int count, float alpha) {
 
 // A rounded part in one of its three looks: 0 normal, 1 under the pointer, 2 pressed.
 void Part(Canvas& c, float x, float y, float w, float h, float radius, int look, uint32_t accent) {
-    const Rgba fill = look == 0 ? Hex(0x17213F, 0.82f)
+    const Rgba fill = look == 0   ? Hex(0x17213F, 0.82f)
                       : look == 1 ? Hex(accent, 0.88f)
                                   : Mix(Hex(accent), Hex(0x0A1024), 0.45f);
     c.Fill(RoundRect(x + 1, y + 1, w - 2, h - 2, radius), fill, x, y, x + w, y + h);
@@ -77,8 +77,8 @@ void Background(const Screen& s, Font& mincho, Font& gothic, const SaveFn& save)
     // The hints under the preview (on the load screen under the quick slot).
     const int hintY = s.load ? 500 : 404;
     if (s.load) gothic.Text(c, "クイックセーブ", 28, 404, 13, Hex(0xBFD0F4), 2);
-    gothic.Text(c, s.load ? "スロットを選ぶとロードします。" : "スロットを選ぶとセーブします。",
-                28, hintY, 14, Hex(0xDCE6FF), 1);
+    gothic.Text(c, s.load ? "スロットを選ぶとロードします。" : "スロットを選ぶとセーブします。", 28,
+                hintY, 14, Hex(0xDCE6FF), 1);
     gothic.Text(c, "右クリックまたはスペースで戻ります。", 28, hintY + 24, 14, Hex(0xDCE6FF), 1);
     gothic.Text(c, "矢印キーでも選べます。", 28, hintY + 48, 14, Hex(0x9FB2DC), 1);
     save(c, std::string(s.prefix) + "_bk", false);
