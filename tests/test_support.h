@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "graphics/picture_writer.h"
+#include "qortool/ogg_encoder.h"
 
 namespace qortest {
 
@@ -39,6 +41,15 @@ class TempDir {
 inline void WriteFile(const std::string& path, const std::string& contents) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << contents;
+}
+
+// A quiet tone of `seconds` as a wave file.
+inline void WriteTone(const std::string& path, double seconds) {
+    const int rate = 22050;
+    std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
+    for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
+    const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
+    WriteFile(path, std::string(wave.begin(), wave.end()));
 }
 
 // The window skin every game ships, loaded before the first frame (a missing piece is reported

@@ -26,6 +26,14 @@ constexpr bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The value of a digit of base 10 or 16 (either case), or -1 for any other byte.
+constexpr int AsciiDigit(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // True for an empty prefix too.
 constexpr bool AsciiStartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);

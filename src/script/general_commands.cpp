@@ -2,6 +2,7 @@
 // load and skip switches, and the small value commands that answer in "reg".
 #include <climits>
 
+#include "base/ascii.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
 #include "script/sjis.h"
@@ -90,17 +91,7 @@ int32_t ParseNumText(std::string_view text) {
     if (base == 16 && i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X'))
         i += 2;
     int64_t value = 0;
-    for (; i < v.size(); ++i) {
-        int d;
-        const char c = v[i];
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            break;
+    for (int d; i < v.size() && (d = AsciiDigit(v[i], base)) >= 0; ++i) {
         value = value * base + d;
         if (value > static_cast<int64_t>(INT32_MAX) + 1) break;
     }

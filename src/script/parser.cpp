@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "platform/text_codec.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
@@ -97,15 +98,8 @@ int32_t ScriptEngine::NumberValue(std::string_view t) {
     // Saturating conversion, as a C library's string-to-long on a 32-bit long.
     int64_t v = 0;
     for (char c : t) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            break;
+        const int d = AsciiDigit(c, base);
+        if (d < 0) break;
         v = v * base + d;
         if (v > INT32_MAX) {
             v = INT32_MAX;

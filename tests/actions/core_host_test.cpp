@@ -2,7 +2,6 @@
 // script buttons, and post their wheel notches to the window's queue.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <initializer_list>
 #include <variant>
 
@@ -10,7 +9,6 @@
 #include "input/logical_keys.h"
 #include "platform/input_state.h"
 #include "platform/text_codec.h"
-#include "qortool/ogg_encoder.h"
 #include "script/command_table.h"
 #include "test_support.h"
 
@@ -51,12 +49,7 @@ struct Core {
     bool SlotPlays(int slot) { return sound().manager.Slot(slot).Active(); }
     // A quiet tone as a loose sound file of the game.
     void Tone(const std::string& rel, double seconds) {
-        const int rate = 22050;
-        std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
-        for (size_t n = 0; n < pcm.size(); ++n)
-            pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
-        const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
-        qortest::WriteFile(dir / ("game/" + rel), std::string(wave.begin(), wave.end()));
+        qortest::WriteTone(dir / ("game/" + rel), seconds);
     }
     void Command(int id, std::initializer_list<std::variant<int, std::string>> args) {
         ArgumentSlots a;

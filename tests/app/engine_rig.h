@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "app/app_base.h"
 #include "persistence/global_files.h"
 #include "platform/text_codec.h"
-#include "qortool/ogg_encoder.h"
 #include "test_support.h"
 
 namespace qortest {
@@ -40,14 +38,7 @@ class EngineRig {
         WriteFile(game + "/save/readal.dat", std::string(bytes.begin(), bytes.end()));
     }
     // A quiet tone of `seconds` as a loose sound file ("cv/ko001.wav").
-    void Tone(const std::string& rel, double seconds) {
-        const int rate = 22050;
-        std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
-        for (size_t n = 0; n < pcm.size(); ++n)
-            pcm[n] = static_cast<int16_t>(900 * std::sin(0.06 * n));
-        const std::vector<uint8_t> wave = qortool::EncodeWave(pcm, 1, rate);
-        WriteFile(game + "/" + rel, std::string(wave.begin(), wave.end()));
-    }
+    void Tone(const std::string& rel, double seconds) { WriteTone(game + "/" + rel, seconds); }
 
     // Starts the engine with the input lines ("MS ACTION ARGS"); false when start-up failed.
     bool Start(const std::vector<std::string>& input, uint32_t untilMs) {

@@ -171,9 +171,10 @@ TEST(Runner, StartScriptThatCannotBeLoadedSaysNothingCanBePlayedAndClosesWithout
                 closed ? "--until 60000 --input " + (dir / "close.txt") : "--until-stop";
             const PlayerRun run = RunPlayer(dir, "--headless " + until + " " + game);
             EXPECT_EQ(run.code, 0) << c.what << ", " << until;
-            if (closed)
+            if (closed) {
                 EXPECT_LT(std::stoi(qortest::ReadLines(dir / "t.txt").back()), 1100)
                     << c.what << ": the close ends the run at once";
+            }
             // The message's lines: joined by "\\n" in the trace, by spaces on standard error.
             std::vector<std::string> lines = {nothing};
             if (c.archiveNamed) {
