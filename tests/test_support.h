@@ -167,4 +167,36 @@ inline std::string QortoolBinary() {
     return std::string(QOR_BINARY_DIR) + "/qortool";
 }
 
+// A virtual X server on a free display (so that tests running at once never share one), its id
+// in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
+// XDG_RUNTIME_DIR=... "), or empty when it did not come up.
+inline std::string StartXServer(const TempDir& dir) {
+    RunCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + (dir / "display.txt") +
+               " >/dev/null 2>&1 & echo $! > " + (dir / "xvfb.pid"));
+    std::string display;
+    const bool up = WaitFor(
+        [&] {
+            display = ReadFile(dir / "display.txt");
+            return display.ends_with("\n");
+        },
+        std::chrono::seconds(10));
+    if (!up) return {};
+    display.pop_back();
+    return "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
+}
+
+// The server and the player end with the test however it ends: one left running would keep the
+// test's output open and the test runner waiting.
+struct KillAtEnd {
+    std::string pidFiles;
+    ~KillAtEnd() { RunCommand("kill $(cat " + pidFiles + " 2>/dev/null) 2>/dev/null"); }
+};
+
+// The id ("0x...") of the window with that title on the server of `env`, or empty.
+inline std::string WindowId(const std::string& env, const std::string& title) {
+    const std::string line = Capture(env + "xwininfo -root -tree | grep '" + title + "'");
+    const size_t id = line.find("0x");
+    return id == std::string::npos ? std::string() : line.substr(id, line.find(' ', id) - id);
+}
+
 }  // namespace qortest

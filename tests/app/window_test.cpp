@@ -13,33 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 using qortest::Capture;
+using qortest::KillAtEnd;
+using qortest::StartXServer;
 using qortest::WaitFor;
-
-// A virtual X server on a free display (so that tests running at once never share one), its id
-// in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
-// XDG_RUNTIME_DIR=... "), or empty when it did not come up.
-std::string StartXServer(const qortest::TempDir& dir) {
-    qortest::RunCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" +
-                        (dir / "display.txt") + " >/dev/null 2>&1 & echo $! > " +
-                        (dir / "xvfb.pid"));
-    std::string display;
-    const bool up = WaitFor(
-        [&] {
-            display = qortest::ReadFile(dir / "display.txt");
-            return display.ends_with("\n");
-        },
-        10s);
-    if (!up) return {};
-    display.pop_back();
-    return "DISPLAY=:" + display + " XDG_RUNTIME_DIR=" + dir.str() + " ";
-}
-
-// The server and the player end with the test however it ends: one left running would keep the
-// test's output open and the test runner waiting.
-struct KillAtEnd {
-    std::string pidFiles;
-    ~KillAtEnd() { qortest::RunCommand("kill $(cat " + pidFiles + " 2>/dev/null) 2>/dev/null"); }
-};
 
 // Runs the player on the game that `makeGame` makes, in its window under a virtual X server,
 // and closes the window as a window manager's close button does: the player must ask.
