@@ -130,6 +130,35 @@ TEST(SaveScreen, TheNewestSlotOpensItsPageWithTheMark) {
     EXPECT_FALSE(rig.MarkOnRow(8));
 }
 
+TEST(SaveScreen, DamagedFilesShowWhatTheyHoldWholeAndShortThumbnailsShowNone) {
+    SaveScreenRig rig;
+    // Slot 0: the header cut inside its comment; slot 1: a whole file whose thumbnail is short;
+    // slot 2: a thumbnail longer than its picture.
+    rig.Slot(0, 1715000000, "memo", "comment");
+    const std::string file0 = rig.game + "/" + qor::SaveSlotFileNames(0)->save;
+    std::filesystem::resize_file(file0, 90);
+    rig.Slot(1, 1715000000, "memo", "kept");
+    auto thumbnail = [&](int slot, size_t bytes, char fill) {
+        WriteFile(rig.game + "/" + qor::SaveSlotFileNames(slot)->thumbnail,
+                  std::string(bytes, fill));
+    };
+    thumbnail(1, 400 * 300 * 4 - 1, '\x11');
+    rig.Slot(2, 1715000000);
+    thumbnail(2, 400 * 300 * 4 + 4000, '\x22');
+    bool shortShowsNone = false, longShows = false;
+    rig.Move(5, Centre(1).x, Centre(1).y);
+    rig.At(10, [&] { shortShowsNone = rig.Shows(100, 100, kBackColour); });
+    rig.Move(12, Centre(2).x, Centre(2).y);
+    rig.At(16, [&] { longShows = rig.Shows(100, 100, 0x222222); });
+    rig.Click(20, Centre(kBack).x, Centre(kBack).y);
+    EXPECT_EQ(rig.mode.RunScreen(SaveScreenKind::Load), 0);
+    EXPECT_TRUE(rig.mode.Row(0).exists) << "a damaged file still has its date";
+    EXPECT_EQ(rig.mode.Row(0).comment, "");
+    EXPECT_EQ(rig.mode.Row(1).comment, "kept");
+    EXPECT_TRUE(shortShowsNone);
+    EXPECT_TRUE(longShows);
+}
+
 TEST(SaveScreen, OfEqualTimesTheFirstSlotIsTheNewest) {
     SaveScreenRig rig;
     rig.Slot(17, 1715000000);
