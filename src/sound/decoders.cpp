@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_reader.h"
 
@@ -17,6 +22,8 @@ namespace {
 
 // Frames decoded per piece: small enough to stay in cache, large enough to keep calls few.
 constexpr size_t kPieceFrames = 2048;
+// The most frames one Vorbis read asks for (the library gives at most a packet's anyway).
+constexpr size_t kMaxReadFrames = 8192;
 
 }  // namespace
 
@@ -186,6 +193,40 @@ long OggTell(void* source) {
     return static_cast<long>(static_cast<OggStream*>(source)->pos);
 }
 
+// One Vorbis sample as 16-bit PCM, the way the library's own 16-bit read makes it: scaled,
+// rounded to nearest even, clipped (a value beyond 32 bits comes out as -32768 there too).
+inline int16_t Pcm16(float v) {
+#if defined(__SSE2__)
+    const int i = _mm_cvtss_si32(_mm_set_ss(v * 32768.f));
+#else
+    const long i = std::lrint(v * 32768.f);
+#endif
+    return static_cast<int16_t>(std::clamp<long>(i, -32768, 32767));
+}
+
+// Decoded Vorbis channels interleaved as 16-bit PCM, the same bits as the library's 16-bit read
+// gives but with mono and stereo four or eight samples at a time.
+void ToPcm16(float* const* pcm, int channels, size_t frames, int16_t* out) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.f);
+    auto ints = [&](const float* p) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(p), scale)); };
+    if (channels == 2) {
+        for (; j + 4 <= frames; j += 4) {
+            const __m128i l = ints(pcm[0] + j), r = ints(pcm[1] + j);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j),
+                             _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r)));
+        }
+    } else if (channels == 1) {
+        for (; j + 8 <= frames; j += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                             _mm_packs_epi32(ints(pcm[0] + j), ints(pcm[0] + j + 4)));
+    }
+#endif
+    for (; j < frames; ++j)
+        for (int c = 0; c < channels; ++c) out[j * channels + c] = Pcm16(pcm[c][j]);
+}
+
 class OggDecoder final : public IDecoder {
   public:
     explicit OggDecoder(ByteWindow w) { m_stream.window = std::move(w); }
@@ -214,14 +255,12 @@ class OggDecoder final : public IDecoder {
     }
 
     size_t Read(int16_t* dst, size_t frames) override {
-        const size_t frameBytes = 2u * m_channels;
         size_t done = 0;
         while (!m_ended && done < frames) {
             int link = 0;
-            const long want =
-                static_cast<long>(std::min<size_t>((frames - done) * frameBytes, 1u << 16));
-            const long got = ov_read(&m_vf, reinterpret_cast<char*>(dst + done * m_channels), want,
-                                     0, 2, 1, &link);
+            float** pcm = nullptr;
+            const int want = static_cast<int>(std::min<size_t>(frames - done, kMaxReadFrames));
+            const long got = ov_read_float(&m_vf, &pcm, want, &link);
             if (got <= 0) {
                 m_ended = true;  // end of stream; a damaged stream ends here too
                 break;
@@ -236,7 +275,8 @@ class OggDecoder final : public IDecoder {
                 }
                 m_link = link;
             }
-            done += static_cast<size_t>(got) / frameBytes;
+            ToPcm16(pcm, m_channels, static_cast<size_t>(got), dst + done * m_channels);
+            done += static_cast<size_t>(got);
         }
         return done;
     }
@@ -270,12 +310,30 @@ OggOpened OpenOgg(ByteWindow w) {
 
 // ---- conversion to the slot's format ----
 
-SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format)
+std::unique_ptr<SlotReader> SlotReader::Open(std::unique_ptr<IDecoder> decoder, SlotFormat format) {
+    std::unique_ptr<platform::Resampler> resampler;
+    if (decoder->Rate() != format.rate) {
+        resampler = platform::Resampler::Create(decoder->Rate(), format.rate, format.channels,
+                                                kPieceFrames);
+        if (!resampler) return nullptr;
+    }
+    return std::unique_ptr<SlotReader>(
+        new SlotReader(std::move(decoder), format, std::move(resampler)));
+}
+
+SlotReader::SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format,
+                       std::unique_ptr<platform::Resampler> resampler)
     : m_decoder(std::move(decoder)),
       m_format(format),
-      m_native(kPieceFrames * m_decoder->Channels()),
-      m_conv((kPieceFrames + 2) * format.channels),
-      m_step((static_cast<uint64_t>(m_decoder->Rate()) << 32) / format.rate) {}
+      m_resampler(std::move(resampler)),
+      m_sameChannels(m_decoder->Channels() == format.channels &&
+                     (format.channels == 1 || m_decoder->FrontRight() == 1)) {
+    if (!m_sameChannels) m_native.resize(kPieceFrames * m_decoder->Channels());
+    if (m_resampler) {
+        m_piece.resize(kPieceFrames * format.channels);
+        m_converted.resize(m_resampler->MaxOutFrames() * format.channels);
+    }
+}
 
 void SlotReader::Convert(const int16_t* in, size_t n, int16_t* out) const {
     const int dc = m_format.channels, sc = m_decoder->Channels();
@@ -291,61 +349,59 @@ void SlotReader::Convert(const int16_t* in, size_t n, int16_t* out) const {
     }
 }
 
-size_t SlotReader::Fill(size_t keep) {
-    const size_t room = std::min(m_conv.size() / m_format.channels - keep, kPieceFrames);
-    const size_t n = m_decoder->Read(m_native.data(), room);
-    Convert(m_native.data(), n, m_conv.data() + keep * m_format.channels);
-    return n;
-}
-
-size_t SlotReader::Read(int16_t* dst, size_t frames) {
+size_t SlotReader::Read(int16_t* dst, size_t frames, bool loop) {
     const int dc = m_format.channels;
-    if (m_decoder->Rate() == m_format.rate) {
-        // Same rate: frames pass through unchanged but for their channels.
-        size_t done = 0;
-        while (done < frames) {
-            const size_t want = std::min(frames - done, kPieceFrames);
-            const size_t n = m_decoder->Read(m_native.data(), want);
-            Convert(m_native.data(), n, dst + done * dc);
-            done += n;
-            if (n < want) break;
-        }
-        return done;
-    }
+    const size_t convertedCapacity = m_converted.size() / dc;
+    m_rewindFailed = false;
     size_t done = 0;
     while (done < frames) {
-        size_t idx = static_cast<size_t>(m_pos >> 32);
-        if (idx + 1 >= m_convFrames) {
-            if (!m_ended) {
-                // Keep the frames from idx on and decode more behind them.
-                const size_t keep = m_convFrames > idx ? m_convFrames - idx : 0;
-                std::memmove(m_conv.data(), m_conv.data() + idx * dc, keep * dc * sizeof(int16_t));
-                m_pos -= static_cast<uint64_t>(idx) << 32;
-                idx = 0;
-                const size_t n = Fill(keep);
-                m_convFrames = keep + n;
-                if (n == 0) m_ended = true;
+        if (m_convertedAt < m_convertedEnd) {
+            const size_t n = std::min(frames - done, m_convertedEnd - m_convertedAt);
+            std::copy_n(m_converted.data() + m_convertedAt * dc, n * dc, dst + done * dc);
+            m_convertedAt += n;
+            done += n;
+            continue;
+        }
+        // At the slot's rate a piece goes straight to dst; otherwise through the resampler,
+        // which is always given whole pieces so that its buffers keep their first size.
+        const size_t want = m_resampler ? kPieceFrames : std::min(frames - done, kPieceFrames);
+        int16_t* slotFrames = m_resampler ? m_piece.data() : dst + done * dc;
+        const size_t got = m_decoder->Read(m_sameChannels ? slotFrames : m_native.data(), want);
+        if (got > 0) {
+            m_passFrames += got;
+            if (!m_sameChannels) Convert(m_native.data(), got, slotFrames);
+            if (!m_resampler) {
+                done += got;
                 continue;
             }
-            if (idx >= m_convFrames) break;
+            m_convertedAt = 0;
+            m_convertedEnd =
+                m_resampler->Convert(m_piece.data(), got, m_converted.data(), convertedCapacity);
+            continue;
         }
-        const size_t next = std::min(idx + 1, m_convFrames - 1);
-        const int64_t frac = static_cast<int64_t>(m_pos & 0xFFFFFFFFu);
-        for (int c = 0; c < dc; ++c) {
-            const int64_t a = m_conv[idx * dc + c], b = m_conv[next * dc + c];
-            dst[done * dc + c] = static_cast<int16_t>(a + (((b - a) * frac) >> 32));
+        // The end of the file. A loop starts it again unless it gave nothing at all.
+        if (loop && m_passFrames > 0) {
+            if (Rewind()) continue;
+            m_rewindFailed = true;
+            break;
         }
-        ++done;
-        m_pos += m_step;
+        if (loop || !m_resampler || m_drained) break;
+        m_drained = true;
+        m_convertedAt = 0;
+        m_convertedEnd = m_resampler->Drain(m_converted.data(), convertedCapacity);
     }
     return done;
 }
 
 bool SlotReader::Rewind() {
-    m_convFrames = 0;
-    m_pos = 0;
-    m_ended = false;
-    return m_decoder->Rewind();
+    if (!m_decoder->Rewind()) return false;
+    m_passFrames = 0;
+    // A sound that had ended and now loops starts its conversion afresh.
+    if (m_drained) {
+        m_resampler->Reset();
+        m_drained = false;
+    }
+    return true;
 }
 
 }  // namespace qor

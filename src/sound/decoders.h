@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/resampler.h"
 #include "sound/mixer.h"
 
 namespace qor {
@@ -50,27 +51,40 @@ struct OggOpened {
 };
 OggOpened OpenOgg(ByteWindow window);
 
-// Reads a decoder in a slot's format: channels mixed or duplicated, the rate converted by linear
-// interpolation. Everything it needs is allocated when it is made, nothing while it reads.
+// Reads a decoder in a slot's format: channels mixed or duplicated, another rate converted by the
+// platform's band-limited resampler. Its buffers and the resampler's are allocated when it is
+// made (libswresample's, for unusual ratios, during the first refill, which the slot does before
+// the sound starts): nothing is allocated while it plays.
 class SlotReader {
   public:
-    SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format);
-    size_t Read(int16_t* dst, size_t frames);
-    bool Rewind();
+    // Null when the file's rate cannot be converted to the slot's.
+    static std::unique_ptr<SlotReader> Open(std::unique_ptr<IDecoder> decoder, SlotFormat format);
+
+    // Fills dst with up to `frames` frames. At the end of the file a looping read starts it
+    // again with the conversion carrying on across the join, so the loop has no seam there; a
+    // sound that does not loop ends with the frames the conversion still holds. Fewer frames come
+    // back only at the end of a sound that does not loop, or when a looping file gives nothing
+    // or cannot be rewound (RewindFailed).
+    size_t Read(int16_t* dst, size_t frames, bool loop);
+    bool RewindFailed() const { return m_rewindFailed; }
 
   private:
+    SlotReader(std::unique_ptr<IDecoder> decoder, SlotFormat format,
+               std::unique_ptr<platform::Resampler> resampler);
     void Convert(const int16_t* in, size_t frames, int16_t* out) const;
-    // Decodes the next piece and converts its channels into m_conv behind what is kept.
-    size_t Fill(size_t keep);
+    bool Rewind();
 
     std::unique_ptr<IDecoder> m_decoder;
     SlotFormat m_format;
-    std::vector<int16_t> m_native;  // one piece in the file's channels
-    std::vector<int16_t> m_conv;    // converted frames waiting for interpolation
-    size_t m_convFrames = 0;
-    uint64_t m_pos = 0;   // 32.32 in m_conv frames
-    uint64_t m_step = 0;  // file frames per slot frame
-    bool m_ended = false;
+    std::unique_ptr<platform::Resampler> m_resampler;  // null when the file has the slot's rate
+    bool m_sameChannels;               // the file's channels are the slot's, in its order
+    std::vector<int16_t> m_native;     // one piece in the file's channels, when they are not
+    std::vector<int16_t> m_piece;      // the same in the slot's channels, for the resampler
+    std::vector<int16_t> m_converted;  // what the resampler gave, from m_convertedAt on not read
+    size_t m_convertedAt = 0, m_convertedEnd = 0;
+    uint64_t m_passFrames = 0;  // frames decoded since the file last started
+    bool m_drained = false;     // the resampler has given out its held-back frames
+    bool m_rewindFailed = false;
 };
 
 }  // namespace qor

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sound/volume.h"
 
 namespace qor {
@@ -102,12 +106,64 @@ void StreamBuffer::WaitHandled() {
 
 namespace {
 
+#if defined(__SSE2__)
+// The vector paths handle two output frames at once, four lanes of left and right. Each lane does
+// what the scalar code does for its sample, in the same order, so the sums are the same bits.
+
+// Gains of the next two output frames, each twice: g0 + dg * k, k counted as floats.
+struct PairGains {
+    PairGains(float g0, float dg, uint32_t k)
+        : k(_mm_setr_ps(static_cast<float>(k), static_cast<float>(k), static_cast<float>(k + 1),
+                        static_cast<float>(k + 1))),
+          g0(_mm_set1_ps(g0)),
+          dg(_mm_set1_ps(dg)) {}
+    __m128 Next() {
+        const __m128 g = _mm_add_ps(g0, _mm_mul_ps(dg, k));
+        k = _mm_add_ps(k, _mm_set1_ps(2.0f));
+        return g;
+    }
+    __m128 k, g0, dg;
+};
+
+// Four 16-bit samples as floats.
+inline __m128 FourSamples(__m128i lo16) {
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(lo16, lo16), 16));
+}
+
+inline void AddScaled(float* out, __m128 samples, __m128 gains) {
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(samples, gains)));
+}
+
+inline __m128i Load64(const int16_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline __m128i Load32(const int16_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return _mm_cvtsi32_si128(v);
+}
+#endif
+
 // Adds n output frames from pos on, none of which reads past the buffer's last frame. Exact runs
 // (slot at the output rate) copy samples; the others interpolate linearly.
 template <int Ch, bool Exact>
 void MixRun(const int16_t* d, uint64_t pos, uint64_t step, uint32_t n, float g0, float dg,
             float* out) {
-    for (uint32_t k = 0; k < n; ++k, pos += step) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    if constexpr (Exact) {
+        // One frame per step: the frames are consecutive.
+        const int16_t* f = d + (pos >> 32) * Ch;
+        PairGains gains(g0, dg, 0);
+        for (; k + 1 < n; k += 2, f += 2 * Ch) {
+            const __m128i pair = Ch == 2 ? Load64(f) : _mm_unpacklo_epi16(Load32(f), Load32(f));
+            AddScaled(out + 2 * k, FourSamples(pair), gains.Next());
+        }
+        pos += k * step;
+    }
+#endif
+    for (; k < n; ++k, pos += step) {
         const size_t idx = static_cast<size_t>(pos >> 32);
         const float g = g0 + dg * static_cast<float>(k);
         float l, r;
@@ -142,11 +198,39 @@ void MixRunHalfRate(const int16_t* d, uint64_t pos, uint32_t n, float g0, float 
         put(k++, mid(idx, 0), mid(idx, Ch - 1));
         ++idx;
     }
+#if defined(__SSE2__)
+    if constexpr (Ch == 2) {
+        PairGains gains(g0, dg, k);
+        for (; k + 1 < n; k += 2, ++idx) {
+            // This frame and the next: l r l' r'; then l r and the midpoints.
+            const __m128 f = FourSamples(Load64(d + idx * 2));
+            const __m128 sums = _mm_add_ps(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 0, 3, 2)));
+            const __m128 mids = _mm_mul_ps(sums, _mm_set1_ps(0.5f));
+            AddScaled(out + 2 * k, _mm_shuffle_ps(f, mids, _MM_SHUFFLE(1, 0, 1, 0)), gains.Next());
+        }
+    }
+#endif
     for (; k + 1 < n; k += 2, ++idx) {
         put(k, d[idx * Ch], d[idx * Ch + Ch - 1]);
         put(k + 1, mid(idx, 0), mid(idx, Ch - 1));
     }
     if (k < n) put(k, d[idx * Ch], d[idx * Ch + Ch - 1]);
+}
+
+// The accumulated mix as 16-bit samples, clamped and rounded to nearest.
+void ToSamples(const float* acc, size_t n, int16_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i), lo), hi);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i + 4), lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = static_cast<int16_t>(std::lrint(std::clamp(acc[i], -32768.0f, 32767.0f)));
 }
 
 }  // namespace
@@ -226,10 +310,7 @@ void Mixer::Mix(int16_t* stereo, uint32_t frames) {
         const uint32_t n = std::min(frames, kMaxBlockFrames);
         std::fill_n(m_acc.data(), n * 2, 0.0f);
         for (StreamBuffer& b : m_buffers) b.MixInto(m_acc.data(), n);
-        for (uint32_t i = 0; i < n * 2; ++i) {
-            const float v = std::clamp(m_acc[i], -32768.0f, 32767.0f);
-            stereo[i] = static_cast<int16_t>(std::lrint(v));
-        }
+        ToSamples(m_acc.data(), n * 2, stereo);
         stereo += n * 2;
         frames -= n;
     }

@@ -123,21 +123,18 @@ void SoundManager::Feed(int slot, uint32_t events) {
 
 size_t SoundManager::ReadFrames(int slot, std::span<int16_t> dst) {
     SoundSlot& s = m_slots[slot];
+    if (!s.source) return 0;
     const int ch = m_mixer.Buffer(slot).Format().channels;
     const size_t frames = dst.size() / ch;
-    size_t done = s.source ? s.source->Read(dst.data(), frames) : 0;
     // A looping sound starts again from its first frame as often as the half needs, so a sound
-    // shorter than a second still fills it; one that yields nothing after a rewind stops this.
-    while (done < frames && s.source && Loops(slot)) {
-        if (!s.source->Rewind()) {
-            Defer(Sjis("エラー"), Sjis("oggデータのシークに失敗しました。"));
-            return frames;  // the rest stays silent and the sound keeps its slot
-        }
-        const size_t n = s.source->Read(dst.data() + done * ch, frames - done);
-        if (n == 0) return frames;
-        done += n;
-    }
-    return done;
+    // shorter than a second still fills it.
+    const bool loop = Loops(slot);
+    const size_t done = s.source->Read(dst.data(), frames, loop);
+    if (done == frames || !loop) return done;
+    // A looping file that gives nothing or cannot be positioned keeps its slot, silent.
+    if (s.source->RewindFailed()) Defer(Sjis("エラー"), Sjis("oggデータのシークに失敗しました。"));
+    std::fill(dst.begin() + static_cast<ptrdiff_t>(done * ch), dst.end(), int16_t{0});
+    return frames;
 }
 
 int SoundManager::RefillHalf(int slot, int h) {
@@ -223,11 +220,16 @@ int SoundManager::PlaySlot(const SoundFile& file, int slot) {
     }
 
     StreamBuffer& buffer = m_mixer.Buffer(slot);
+    std::unique_ptr<SlotReader> source = SlotReader::Open(std::move(decoder), buffer.Format());
+    if (!source) {
+        ShowMessage(m_platform, Sjis("エラー"), Sjis("PCM情報が取得できませんでした。"));
+        return 0;
+    }
     {
         SectionLock lock(s.feederLock);
         buffer.ClearEvents();
         buffer.Zero();
-        s.source = std::make_unique<SlotReader>(std::move(decoder), buffer.Format());
+        s.source = std::move(source);
         s.archive = file.archive;
         s.name.fill(0);
         std::memcpy(s.name.data(), name.data(), name.size());

@@ -112,7 +112,7 @@ class SoundManager {
     Mixer& GetMixer() { return m_mixer; }
 
     // Which slots loop: a mode that the channel layer keeps, 2 meaning loop. Read by the feeders
-    // when they wrap, so a change takes effect at the next wrap.
+    // when they refill, so a change takes effect at the next wrap.
     void SetLoopMode(int slot, const std::atomic<int32_t>* mode) { m_loopMode[slot] = mode; }
     void SetCharacterVolume(int32_t c) { m_characterVolume = c; }
 
