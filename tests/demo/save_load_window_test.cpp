@@ -52,6 +52,15 @@ TEST(DemoSaveLoadWindow, ASlotSavedFromTheWindowButtonLoadsBack) {
             limit);
     };
 
+    // The pointer rests on slot 3 until its row lights, then opens its panel.
+    auto openRow3 = [&] {
+        xdotool("mousemove --window " + window + " " + std::to_string(kRow3X) + " " +
+                std::to_string(kRow3Y));
+        std::this_thread::sleep_for(300ms);
+        clickAt(kRow3X, kRow3Y);
+        std::this_thread::sleep_for(800ms);
+    };
+
     xdotool("mousemove --window " + window + " 10 10");
     ASSERT_TRUE(clickUntil(400, 324, ScriptTextEvents("STORY").front(), 30s))
         << "the story did not start";
@@ -59,11 +68,7 @@ TEST(DemoSaveLoadWindow, ASlotSavedFromTheWindowButtonLoadsBack) {
     ASSERT_TRUE(clickUntil(kSaveButtonX, kButtonY, "mode save", 10s));
 
     // The slot's panel: the memo offered, selected, replaced by what is typed.
-    xdotool("mousemove --window " + window + " " + std::to_string(kRow3X) + " " +
-            std::to_string(kRow3Y));
-    std::this_thread::sleep_for(300ms);
-    clickAt(kRow3X, kRow3Y);
-    std::this_thread::sleep_for(800ms);
+    openRow3();
     xdotool("type --delay 60 'Hi 雪'");
     xdotool("key BackSpace");
     xdotool("key Return");  // the comment is done; the pointer goes to yes
@@ -80,11 +85,7 @@ TEST(DemoSaveLoadWindow, ASlotSavedFromTheWindowButtonLoadsBack) {
 
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(clickUntil(kLoadButtonX, kButtonY, "mode load", 10s));
-    xdotool("mousemove --window " + window + " " + std::to_string(kRow3X) + " " +
-            std::to_string(kRow3Y));
-    std::this_thread::sleep_for(300ms);
-    clickAt(kRow3X, kRow3Y);
-    std::this_thread::sleep_for(800ms);
+    openRow3();
     xdotool("key Return");
     EXPECT_TRUE(WaitFor([&] { return traced("mode load end 4"); }, 10s)) << "nothing loaded";
 }
