@@ -121,6 +121,17 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+// The lines of one kind ("text", "box", ...) of a run's trace, without their times.
+inline std::vector<std::string> TraceEvents(const std::string& tracePath, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& line : ReadLines(tracePath)) {
+        const size_t sp = line.find(' ');
+        if (sp != std::string::npos && line.compare(sp + 1, kind.size() + 1, kind + " ") == 0)
+            out.push_back(line.substr(sp + 2 + kind.size()));
+    }
+    return out;
+}
+
 // Runs a command line through the shell; returns its exit status.
 inline int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());

@@ -8,6 +8,9 @@
 
 namespace qortest {
 
+// The windowed player's menu bar lies above the picture: a picture row y is window row y + this.
+inline constexpr int kMenuBarRows = 24;
+
 // A virtual X server on a free display (so that tests running at once never share one), its id
 // in the folder's xvfb.pid: the environment that runs a program on it ("DISPLAY=...
 // XDG_RUNTIME_DIR=... "), or empty when it did not come up.
@@ -32,6 +35,11 @@ inline std::string WindowId(const std::string& line) {
     const size_t at = line.find("0x");
     if (at == std::string::npos) return {};
     return line.substr(at, line.find(' ', at) - at);
+}
+
+// The id ("0x...") of the window with that title on the server of `env`, or empty.
+inline std::string WindowId(const std::string& env, const std::string& title) {
+    return WindowId(Capture(env + "xwininfo -root -tree | grep '" + title + "'"));
 }
 
 // The server and the player end with the test however it ends: one left running would keep the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "paint.h"
+#include "save_screen_art.h"
 
 using namespace demo;
 
@@ -654,11 +655,14 @@ int main(int argc, char** argv) {
     Button("btn_end", "おわる", 220, 48, 24, 3);
     Button("wbtn_log", "ログ", 84, 22, 14, 1);
     Button("wbtn_skip", "スキップ", 84, 22, 14, 1);
+    Button("wbtn_save", "セーブ", 84, 22, 14, 1);
+    Button("wbtn_load", "ロード", 84, 22, 14, 1);
     Button("bl_back", "前へ", 88, 30, 16, 3);
     Button("bl_fwd", "次へ", 88, 30, 16, 3);
     Button("bl_top", "最初", 88, 30, 16, 3);
     Button("bl_btm", "最後", 88, 30, 16, 3);
     Button("bl_exit", "閉じる", 88, 30, 16, 3);
     Mask();
+    SaveScreens(Mincho(), Gothic(), Save);
     return g_ok ? 0 : 1;
 }

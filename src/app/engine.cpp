@@ -68,6 +68,10 @@ bool Engine::Start() {
     screens.Create();
     window.Show(false);
     display.ApplyAtStart();
+    if (!modeScreen.Create(kVsWidth, kVsHeight, screens.VectorFlag())) {
+        ShowErrorBox(platform, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
+        return false;
+    }
 
     resources.buffers.Allocate();
     effects.Attach();
@@ -156,6 +160,15 @@ void Engine::RegisterCommands() {
     r.Register(cmd::clrbacklog, [this](const ArgumentSlots&) { text.ClearBacklog(); });
     r.Register(cmd::float_, [this](const ArgumentSlots& a) {
         switch (a.Int(0)) {
+            case 1:
+                OpenSaveScreen();
+                break;
+            case 2:
+                OpenLoadScreen();
+                break;
+            case 11:
+                OpenDocument(a.Str(1));
+                break;
             case 7:
                 QuickSave();
                 break;

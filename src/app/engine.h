@@ -9,6 +9,8 @@
 #include "app/adapters/action_host.h"
 #include "app/adapters/effects_host.h"
 #include "app/adapters/frame_parts.h"
+#include "app/adapters/mode_host.h"
+#include "app/adapters/save_mode_host.h"
 #include "app/adapters/scene_effects.h"
 #include "app/adapters/scene_host.h"
 #include "app/adapters/scene_text.h"
@@ -25,6 +27,7 @@
 #include "graphics/virtual_screen.h"
 #include "input/key_manager.h"
 #include "input/player_actions.h"
+#include "modes/save_mode.h"
 #include "persistence/system_settings.h"
 #include "platform/glyph_rasteriser.h"
 #include "platform/platform.h"
@@ -84,6 +87,15 @@ class Engine {
     // The comment the save screen writes into the next save (the loaded game's after a load).
     std::string saveComment;
 
+    // ---- Program modes and the desktop opener (float_entries.cpp) ----
+    // The save and the load screen as modal steps, only while saving or loading is enabled: true
+    // when the save screen ran; true when a game was loaded.
+    bool OpenSaveScreen();
+    bool OpenLoadScreen();
+    // "float" 11: an http or https address, or a file inside the game folder, opened with the
+    // desktop's opener; anything else is refused with a message.
+    void OpenDocument(std::string_view sjisTarget);
+
     // The read marks, with the current line marked, written to readal.dat.
     void SaveReadMarks();
     void SaveGlobals();
@@ -136,6 +148,13 @@ class Engine {
     adapters::ActionHost actionHost{*this};
     CPlayerActions actions{keys, actionHost, actionState};
     adapters::FrameParts frameParts{*this};
+    // The picture the program modes draw and show in place of the front screen while they run.
+    CBuffer modeScreen;
+    adapters::ModeHost modeHost{*this};
+    adapters::SaveModeHost saveModeHost{*this};
+    CSaveMode saveMode{ModeLinks{platform, modeHost, keys, screens, modeScreen, font, resources,
+                                 pictures, gameDir},
+                       saveModeHost};
 
   private:
     void RegisterCommands();

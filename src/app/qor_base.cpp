@@ -33,8 +33,8 @@ bool CQorBase::Closing() const {
 intptr_t CQorBase::QuitConfirmation() {
     if (m_confirming) return 1;
     m_confirming = true;
-    // The yes/no panel of the confirmation mode asks once program modes exist; until then the
-    // plain question. With nothing to play there is nothing to lose, and nothing is asked.
+    // The yes/no panel of the confirmation mode asks once that mode exists; until then the plain
+    // question. With nothing to play there is nothing to lose, and nothing is asked.
     const int answer = m_engine->NothingToPlay() ? 1 : RunModalStep([this] {
         return m_platform.boxes().Show(Sjis("確認"), Sjis("終了してもよろしいですか？"),
                                        platform::BoxButtons::OkCancel,
@@ -50,6 +50,26 @@ intptr_t CQorBase::QuitConfirmation() {
     }
     m_confirming = false;
     return result;
+}
+
+int CQorBase::RunModalStep(IProgMode& mode, const std::function<int()>& runner) {
+    if (m_modalGuard) return -1;
+    return RunModalStep([&] {
+        mode.ClearQuitFlag();
+        FrameControl& f = m_engine->frame;
+        const int marker = f.stepRunning;
+        f.stepRunning = 0;
+        m_runningMode = &mode;
+        m_window->Hooks().AddHook(&mode);
+        const int state = runner();
+        m_window->Hooks().RemoveHook(&mode);
+        m_runningMode = nullptr;
+        f.stepRunning = marker;
+        ShowWholeScreen();
+        // The close the mode took runs the normal quit confirmation now that the mode has left.
+        if (mode.QuitFlag()) m_window->Post({Msg::Close});
+        return state;
+    });
 }
 
 void CQorBase::MenuCommand(int id) {
@@ -81,6 +101,9 @@ intptr_t CQorBase::HandleMessage(const platform::Message& m) {
             ShowWholeScreen();
             return 0;
         case Msg::Close:
+            // A program mode that runs takes the close itself (the walk goes on to its hook);
+            // the quit question follows once it has left.
+            if (m_runningMode && !m_confirming) return 0;
             return QuitConfirmation();
         case Msg::Command:
             MenuCommand(static_cast<int>(m.wParam & 0xFFFF));

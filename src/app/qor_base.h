@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "graphics/display_device.h"
 #include "input/key_manager.h"
 #include "input/win_hook.h"
+#include "modes/prog_mode.h"
 #include "platform/platform.h"
 
 namespace qor {
@@ -68,16 +70,24 @@ class CQorBase : public IWinHook {
     MenuModel& Menu() { return m_engine->menu; }
     SystemSettings& Settings() { return m_engine->settings; }
 
-    // Runs a modal program mode from a menu or a close request; 2 without running when one is
-    // already running.
-    template <class Mode>
-    int RunModalStep(Mode&& mode) {
+    // Runs a modal step from a menu, a key, a window button, the script or a close request: the
+    // menus greyed while `run` runs, then as they were. 2 without running when one already runs.
+    template <class Run>
+    int RunModalStep(Run&& run) {
         if (m_modalGuard) return 2;
         m_modalGuard = 1;
-        const int answer = mode();
+        const bool menusWereEnabled = !m_engine->menu.MenusDisabled();
+        m_engine->menu.EnableMenus(false);
+        const int answer = run();
+        m_engine->menu.EnableMenus(menusWereEnabled);
         m_modalGuard = 0;
         return answer;
     }
+    // A program mode as a modal step: the mode in the window's hook list, the step-running marker
+    // cleared and the mode's quit flag cleared while `runner` (its own set-up, Start and
+    // tear-down) runs; then the game's picture shown again and a close the mode took posted
+    // again. The mode's state; -1 without running when a modal step already runs.
+    int RunModalStep(IProgMode& mode, const std::function<int()>& runner);
 
     void ShowWholeScreen();
 
@@ -97,6 +107,7 @@ class CQorBase : public IWinHook {
     bool m_confirming = false;
     bool m_inMenuCommand = false;
     int m_modalGuard = 0;
+    IProgMode* m_runningMode = nullptr;  // the program mode of the modal step that runs
     uint32_t m_lastFrameTime = 0;
     bool m_initialised = false;
 };

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +99,23 @@ std::optional<std::string> ResolveCaseInsensitive(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<int64_t> FileModifiedTime(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+LocalDateTime ToLocalDateTime(int64_t nsSince1970) {
+    // Whole seconds, rounded down also before 1970.
+    int64_t seconds = nsSince1970 / 1000000000;
+    if (nsSince1970 % 1000000000 < 0) --seconds;
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local {};
+    tzset();  // the zone as the environment names it now
+    if (!localtime_r(&t, &local)) return {};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
 bool IsDirectory(const std::string& path) {

@@ -21,6 +21,13 @@ std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
 std::string JoinPath(const std::string& a, const std::string& b);
 
 bool FileExists(const std::string& path);
+// When the file was last written, in nanoseconds since 1970 (UTC); nothing when it cannot be told.
+std::optional<int64_t> FileModifiedTime(const std::string& path);
+// A moment of FileModifiedTime on the local calendar and clock (the system's time zone).
+struct LocalDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+LocalDateTime ToLocalDateTime(int64_t nsSince1970);
 bool IsDirectory(const std::string& path);
 bool MakeDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -128,6 +128,9 @@ class HeadlessVideo final : public IVideo {
         m_warped = true;
     }
 
+    void StartTextInput(Rect) override { m_textInput = true; }
+    void StopTextInput() override { m_textInput = false; }
+
     void WaitForEvent(uint32_t) override { m_clock.SleepMs(1); }
 
     void PumpEvents(InputState& input, MessageQueue& queue) override {
@@ -178,11 +181,11 @@ class HeadlessVideo final : public IVideo {
             case K::Move:
                 break;
             case K::Key:
-                input.keys[ev.scanCode] = true;
+                Press(input, ev.scanCode);
                 m_releases.push_back({now + kPressMs, ev.scanCode});
                 break;
             case K::Down:
-                input.keys[ev.scanCode] = true;
+                Press(input, ev.scanCode);
                 break;
             case K::Up:
                 input.keys[ev.scanCode] = false;
@@ -192,8 +195,13 @@ class HeadlessVideo final : public IVideo {
                 queue.Post({Msg::MouseWheel, static_cast<uintptr_t>(delta) << 16, 0});
                 break;
             }
+            // Typing reaches a text box only while it has the focus, as with a real input method.
             case K::Text:
-                if (auto sjis = Utf8ToSjis(ev.text)) input.committedText += *sjis;
+                if (m_textInput)
+                    input.typed.push_back({0, false, false, Utf8ToSjisDropping(ev.text)});
+                break;
+            case K::Compose:
+                if (m_textInput) input.composition = Utf8ToSjisDropping(ev.text);
                 break;
             case K::Menu:
                 // As a click on the item: the menu's loop ends, then the command arrives.
@@ -212,6 +220,15 @@ class HeadlessVideo final : public IVideo {
         }
     }
 
+    void Press(InputState& input, int scanCode) {
+        input.keys[scanCode] = true;
+        if (m_textInput)
+            input.typed.push_back({static_cast<uint8_t>(scanCode),
+                                   input.keys[scan::kLeftCtrl] || input.keys[scan::kRightCtrl],
+                                   false,
+                                   {}});
+    }
+
     IClock& m_clock;
     std::vector<InputEvent> m_events;
     size_t m_next = 0;
@@ -220,7 +237,8 @@ class HeadlessVideo final : public IVideo {
     std::vector<uint32_t> m_front;
     static constexpr int kMaxDialogMessages = 1000;
 
-    bool m_hasWindow = false, m_visible = false, m_warped = false, m_minimised = false;
+    bool m_hasWindow = false, m_visible = false, m_warped = false, m_minimised = false,
+         m_textInput = false;
     MenuBar m_menuBar;
     int m_cursorX = 0, m_cursorY = 0;
     int m_windowX = 0, m_windowY = 0;
@@ -234,6 +252,7 @@ class HeadlessPlatform final : public Platform {
         m_audio = CreateVirtualAudioOutput(*clock, options.audioOut);
         m_clock = std::move(clock);
         m_trace = std::make_unique<Trace>(*m_clock, options.traceFile);
+        m_opener = CreateTracingOpener(*m_trace);
         m_video = std::make_unique<HeadlessVideo>(*m_clock, std::move(events), options.shots);
         m_boxes = std::make_unique<RecordedBoxes>(std::make_unique<HeadlessBoxes>(options.answer),
                                                   *m_trace, *m_video, /*headless=*/true);

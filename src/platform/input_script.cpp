@@ -94,11 +94,12 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
         } else if (action == "wheel") {
             ev.kind = InputEvent::Kind::Wheel;
             if (!(in >> ev.wheel)) return fail("wheel needs N");
-        } else if (action == "text") {
-            ev.kind = InputEvent::Kind::Text;
+        } else if (action == "text" || action == "compose") {
+            ev.kind = action == "text" ? InputEvent::Kind::Text : InputEvent::Kind::Compose;
+            // Everything after the one space that follows the action, so that spaces can be typed.
             std::string rest;
             std::getline(in, rest);
-            ev.text = rest.substr(std::min(rest.size(), rest.find_first_not_of(' ')));
+            ev.text = rest.empty() || rest[0] != ' ' ? rest : rest.substr(1);
         } else if (action == "menu") {
             ev.kind = InputEvent::Kind::Menu;
             if (!(in >> ev.menuId)) return fail("menu needs ID");

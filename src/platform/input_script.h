@@ -9,7 +9,7 @@
 namespace qor::platform {
 
 struct InputEvent {
-    enum class Kind { Click, RightClick, Move, Key, Down, Up, Wheel, Text, Menu, Close };
+    enum class Kind { Click, RightClick, Move, Key, Down, Up, Wheel, Text, Compose, Menu, Close };
     uint32_t ms = 0;
     Kind kind = Kind::Key;
     bool hasPoint = false;

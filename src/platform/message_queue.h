@@ -17,8 +17,9 @@ enum class Msg : uint32_t {
     Paint,
     EraseBackground,
     Command,  // wParam: low word the menu command id
+    KeyDown,  // wParam: the scan code; only the keys a text box hands on to the window
     KeyUp,
-    SysKeyDown,
+    SysKeyDown,     // wParam: the scan code of a key typed with Alt into a text box
     SysKeyUp,       // wParam: kVkMenu for the Alt key
     SysCommand,     // wParam: kScMaximize, kScRestore, kScScreenSave, ...
     NcLButtonDown,  // wParam: kHtSysMenu for the window icon

@@ -9,6 +9,7 @@
 
 #include "platform/audio_output.h"
 #include "platform/clock.h"
+#include "platform/desktop_opener.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
@@ -44,6 +45,7 @@ class Platform {
     IVideo& video() { return *m_video; }
     IMessageBoxes& boxes() { return *m_boxes; }
     IAudioOutput& audio() { return *m_audio; }
+    IDesktopOpener& opener() { return *m_opener; }
     Trace& trace() { return *m_trace; }
     MessageQueue& queue() { return m_queue; }
     InputState& input() { return m_input; }
@@ -64,6 +66,7 @@ class Platform {
     std::unique_ptr<IVideo> m_video;
     std::unique_ptr<IMessageBoxes> m_boxes;
     std::unique_ptr<IAudioOutput> m_audio;
+    std::unique_ptr<IDesktopOpener> m_opener;
     MessageQueue m_queue;
     InputState m_input;
     bool m_scriptStopped = false;

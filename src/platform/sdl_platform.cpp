@@ -58,6 +58,9 @@ class SdlVideo final : public IVideo {
         }
         // The controls need a Japanese font; without one there is no menu bar to draw.
         m_hasUiFont = UiFontFile().has_value();
+        // SDL starts with text input on; the input method works only while a text box has the
+        // focus.
+        SDL_StopTextInput();
         m_dirty = true;
         return true;
     }
@@ -231,6 +234,17 @@ class SdlVideo final : public IVideo {
 
     void WarpCursor(int x, int y) override {
         if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
+    }
+
+    void StartTextInput(Rect area) override {
+        SDL_Rect r{area.x, area.y, area.width, area.height};
+        SDL_SetTextInputRect(&r);
+        if (!m_textInput) SDL_StartTextInput();
+        m_textInput = true;
+    }
+    void StopTextInput() override {
+        if (m_textInput) SDL_StopTextInput();
+        m_textInput = false;
     }
 
     void WaitForEvent(uint32_t maxMs) override {
@@ -458,6 +472,13 @@ class SdlVideo final : public IVideo {
                 if (down && !e.key.repeat) m_altAlone = alt;
                 const int code = ScanCodeFromSdl(sc);
                 if (code) SetHeld(input.keys[code], code, down);
+                // A text box also takes A, for Ctrl+A.
+                const int typed = code ? code : sc == SDL_SCANCODE_A ? scan::kA : 0;
+                if (typed && down && m_textInput)
+                    input.typed.push_back({static_cast<uint8_t>(typed),
+                                           (e.key.keysym.mod & KMOD_CTRL) != 0,
+                                           (e.key.keysym.mod & KMOD_ALT) != 0,
+                                           {}});
                 if (!down) {
                     queue.Post({alt ? Msg::SysKeyUp : Msg::KeyUp, alt ? kVkMenu : 0u});
                     // Alt pressed and let go on its own opens the menu, as a window's menu bar
@@ -499,7 +520,15 @@ class SdlVideo final : public IVideo {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (auto sjis = Utf8ToSjis(e.text.text)) input.committedText += *sjis;
+                if (m_textInput)
+                    input.typed.push_back({0, false, false, Utf8ToSjisDropping(e.text.text)});
+                break;
+            case SDL_TEXTEDITING:
+                if (m_textInput) input.composition = Utf8ToSjisDropping(e.edit.text);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                if (m_textInput) input.composition = Utf8ToSjisDropping(e.editExt.text);
+                SDL_free(e.editExt.text);
                 break;
             default:
                 break;
@@ -523,6 +552,7 @@ class SdlVideo final : public IVideo {
     std::array<bool, kButtonSlot + 3> m_releasePending{};
     bool m_scaled = false;
     Rect m_fit;
+    bool m_textInput = false;
 };
 
 class SdlBoxes final : public IMessageBoxes {
@@ -590,6 +620,7 @@ class SdlPlatform final : public Platform {
                                                   *video, /*headless=*/false);
         m_video = std::move(video);
         m_audio = CreateSdlAudioOutput();
+        m_opener = CreateXdgOpener();
     }
     ~SdlPlatform() override {
         m_audio.reset();
@@ -627,6 +658,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(const RunOptions& options) {
     // The window's close request arrives as a window event; SDL's own quit event would repeat it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A composition longer than an event's fixed text arrives whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ReportNoDisplay(SDL_GetError());
         return nullptr;

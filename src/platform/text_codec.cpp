@@ -70,4 +70,14 @@ std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
                    [](const char*, size_t, std::string&, size_t&) { return false; });
 }
 
+std::string Utf8ToSjisDropping(std::string_view utf8) {
+    auto r = Convert("CP932", "UTF-8", utf8, [](const char* p, size_t, std::string&, size_t& skip) {
+        // The whole character goes: its lead byte tells its length.
+        const auto c = static_cast<unsigned char>(*p);
+        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return true;
+    });
+    return r ? *r : std::string();
+}
+
 }  // namespace qor::platform

@@ -11,6 +11,9 @@ namespace qor::platform {
 std::string SjisToUtf8(std::string_view sjis);
 // Fails when the text holds a character CP932 cannot represent.
 std::optional<std::string> Utf8ToSjis(std::string_view utf8);
+// What the player types: every character CP932 cannot represent (and every broken sequence) is
+// left out, the rest kept.
+std::string Utf8ToSjisDropping(std::string_view utf8);
 
 // True when `c` starts a two-byte CP932 character.
 constexpr bool IsSjisLead(unsigned char c) {

@@ -75,6 +75,13 @@ class IVideo {
 
     virtual void WarpCursor(int clientX, int clientY) = 0;
 
+    // Text input for a text box that has the focus: while it is on, the input method composes
+    // and commits text and the keys pressed are kept as typed keys (InputState); `area` is the
+    // box in window coordinates, where the input method puts its candidate list. Off again when
+    // the box loses the focus.
+    virtual void StartTextInput(Rect area) = 0;
+    virtual void StopTextInput() = 0;
+
     // Moves what the system reported since the last call into `input` and posts the matching
     // messages; the headless window applies the input script here instead.
     virtual void PumpEvents(InputState& input, MessageQueue& queue) = 0;

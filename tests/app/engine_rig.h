@@ -50,6 +50,8 @@ class EngineRig {
         o.headless = true;
         o.inputFile = dir / "input.txt";
         o.untilMs = untilMs;
+        o.answer = answer;
+        o.shots = shots;
         o.traceFile = dir / "trace.txt";
         platform = qor::platform::CreateHeadlessPlatform(o);
         app = std::make_unique<qor::CAppBase>(*platform);
@@ -77,13 +79,7 @@ class EngineRig {
 
     // The trace without its times, and only the lines of one kind ("text", "box", ...).
     std::vector<std::string> Events(const std::string& kind) const {
-        std::vector<std::string> out;
-        for (const std::string& line : ReadLines(dir / "trace.txt")) {
-            const size_t sp = line.find(' ');
-            if (sp != std::string::npos && line.compare(sp + 1, kind.size() + 1, kind + " ") == 0)
-                out.push_back(line.substr(sp + 2 + kind.size()));
-        }
-        return out;
+        return TraceEvents(dir / "trace.txt", kind);
     }
     // The virtual time of the first trace line that contains `part`; -1 when none does.
     int TimeOf(const std::string& part) const {
@@ -92,6 +88,9 @@ class EngineRig {
         return -1;
     }
 
+    // How the run's message boxes are answered, and the shots it writes.
+    qor::platform::AnswerPolicy answer = qor::platform::AnswerPolicy::First;
+    std::vector<qor::platform::Shot> shots;
     TempDir dir;
     const std::string game;
     std::unique_ptr<qor::platform::Platform> platform;

@@ -78,6 +78,8 @@ class RecordingVideo final : public platform::IVideo {
     int MenuBarHeight() const override { return 0; }
     void RunDialog(platform::Dialog&, platform::IDialogHandler&) override {}
     void WarpCursor(int, int) override {}
+    void StartTextInput(Rect) override {}
+    void StopTextInput() override {}
     void PumpEvents(platform::InputState&, platform::MessageQueue&) override {}
     void WaitForEvent(uint32_t) override {}
 };

@@ -97,6 +97,13 @@ void ActionHost::ShowMenuBar(bool shown) {
     m_e.display.ShowMenuBarOverPicture(shown);
 }
 
+bool ActionHost::OpenSaveScreen() {
+    return m_e.OpenSaveScreen();
+}
+bool ActionHost::OpenLoadScreen() {
+    return m_e.OpenLoadScreen();
+}
+
 void ActionHost::QuickSave() {
     m_e.QuickSave();
 }

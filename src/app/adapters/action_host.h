@@ -43,10 +43,8 @@ class ActionHost final : public IActionHost {
 
     void CheckMenuItem(int id, bool checked) override;
     void SetBacklogMenuState(bool inBacklog) override;
-    // The save and load screens and the quick operations belong to the program modes, which
-    // are not built yet: these actions show nothing.
-    bool OpenSaveScreen() override { return false; }
-    bool OpenLoadScreen() override { return false; }
+    bool OpenSaveScreen() override;
+    bool OpenLoadScreen() override;
     void QuickSave() override;
     bool QuickLoad() override;
     bool WindowActive() override;
