@@ -655,6 +655,8 @@ int main(int argc, char** argv) {
     Button("btn_end", "おわる", 220, 48, 24, 3);
     Button("wbtn_log", "ログ", 84, 22, 14, 1);
     Button("wbtn_skip", "スキップ", 84, 22, 14, 1);
+    Button("wbtn_qsave", "Qセーブ", 84, 22, 14, 1);
+    Button("wbtn_qload", "Qロード", 84, 22, 14, 1);
     Button("wbtn_save", "セーブ", 84, 22, 14, 1);
     Button("wbtn_load", "ロード", 84, 22, 14, 1);
     Button("bl_back", "前へ", 88, 30, 16, 3);
