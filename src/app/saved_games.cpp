@@ -142,14 +142,7 @@ bool Engine::StepLoadFade(Operation& op) {
 }
 
 bool Engine::QuickSave() {
-    if (!script.saveEnabled) return false;
-    saveComment.clear();
-    std::vector<uint32_t> thumbnail(size_t(kThumbnailWidth) * kThumbnailHeight);
-    const CBuffer view =
-        CBuffer::View(reinterpret_cast<uint8_t*>(thumbnail.data()), kThumbnailWidth,
-                      kThumbnailHeight, kThumbnailWidth * 4, nullptr);
-    HalfDown(view, 0, 0, kThumbnailWidth, kThumbnailHeight, screens.front, 0, 0);
-    return SaveGame(kQuickSaveSlot, thumbnail);
+    return script.saveEnabled && saveMode.QuickSave() != 0;
 }
 
 bool Engine::QuickLoad() {

@@ -115,6 +115,16 @@ int CSaveMode::RunScreen(SaveScreenKind kind) {
     return state;
 }
 
+int CSaveMode::QuickSave() {
+    platform::Trace& trace = m_links.platform.trace();
+    trace.EventUtf8("mode", "quicksave");
+    const int state = m_host.SaveGame(kQuickSaveSlot, {}, MakeThumbnail(m_links.screens.front))
+                          ? kQuickSaveSlot + 1
+                          : 0;
+    trace.EventUtf8("mode", "quicksave end " + std::to_string(state));
+    return state;
+}
+
 bool CSaveMode::MakeSurfaces() {
     const int* vector = m_links.screens.VectorFlag();
     const struct {

@@ -56,6 +56,9 @@ class CSaveMode final : public IProgMode {
     // succeeded, the slot + 1 after the last such save or the load (101 for the quick slot), -1
     // when the screen could not be made.
     int RunScreen(SaveScreenKind kind);
+    // The quick save, with no screen: the front screen's thumbnail and no comment into the quick
+    // slot; 101 when it was saved, else 0.
+    int QuickSave();
 
     std::string_view Name() const override {
         return m_kind == SaveScreenKind::Save ? "save" : "load";

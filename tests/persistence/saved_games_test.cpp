@@ -118,6 +118,7 @@ TEST(SavedGames, QuickSaveAndQuickLoadFromTheScript) {
     EXPECT_TRUE(std::filesystem::exists(rig.game + "/save/file101.dat"));
     EXPECT_TRUE(std::filesystem::exists(rig.game + "/save/file101c.dat"));
     EXPECT_EQ(std::filesystem::file_size(rig.game + "/save/file101c.dat"), 400u * 300 * 4);
+    EXPECT_EQ(rig.Events("mode"), (std::vector<std::string>{"quicksave", "quicksave end 101"}));
 
     rig.Play({}, 2000);
     std::vector<std::string> boxes = rig.Events("box");
